@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the build needs, then builds and tests every configuration:
+# the normal build, AddressSanitizer + UndefinedBehaviorSanitizer, and
+# ThreadSanitizer for the tests labelled "threads". Warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_preset() {
+    local preset=$1
+    shift
+    echo "=== ${preset} ==="
+    cmake --preset "${preset}" -DVARNOCK_WERROR=ON
+    cmake --build --preset "${preset}" -j "${jobs}"
+    ctest --preset "${preset}" -j "${jobs}" "$@"
+}
+
+run_preset normal
+run_preset sanitize
+run_preset tsan -L threads

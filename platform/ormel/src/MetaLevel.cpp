@@ -1,0 +1,1 @@
+#include "ormel/ormel.hpp"

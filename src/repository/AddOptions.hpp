@@ -1,0 +1,20 @@
+#pragma once
+
+#include "repository/DataSource.hpp"
+
+namespace varnock::repository {
+
+// Options of an add, passed by value.
+struct AddOptions {
+    // The layer that receives the added objects.
+    ::varnock::repository::DataSource DataSource = ::varnock::repository::DataSource::Session;
+    // Also copy objects reached through hidden properties.
+    bool AddHiddenAssociations = false;
+    // Do not write the add report to the host console.
+    bool SuppressOutput = false;
+
+    // Field by field, in declaration order.
+    bool operator==(AddOptions const& other) const;
+};
+
+}  // namespace varnock::repository

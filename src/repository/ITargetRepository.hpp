@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ormel/meta/Class.hpp"
+#include "repository/AddOptions.hpp"
+#include "repository/DataSource.hpp"
+#include "repository/FileExportType.hpp"
+#include "repository/IFileExport.hpp"
+#include "repository/RemoveOptions.hpp"
+#include "target/Data.hpp"
+#include "target/Object.hpp"
+#include "varnock/foundation/utils/Uuid.hpp"
+#include "varnock/utilities/types/Variant.hpp"
+
+#if __has_include("query/ElementQuery.hpp")
+#include "query/ElementQuery.hpp"
+#else
+namespace varnock::repository::query {
+class ElementQuery;
+}
+#endif
+
+namespace varnock::repository {
+
+// The repository of target descriptions: creates, adds, finds, removes and restores target
+// objects across the data layers.
+class ITargetRepository {
+public:
+    virtual target::Data create(ormel::meta::Class const& cls) = 0;
+    virtual target::Data create(ormel::meta::Class const& cls,
+                                std::vector<utilities::types::Variant> const& arguments) = 0;
+    virtual std::vector<target::Object> add(std::vector<target::Object> const& objects,
+                                            AddOptions options) = 0;
+    virtual std::vector<target::Object> get(ormel::meta::Class cls) const = 0;
+    virtual std::vector<target::Object> get(query::ElementQuery query) const = 0;
+    virtual target::Object get(ormel::meta::Class cls, std::u16string id) const = 0;
+    virtual std::vector<target::Object> get(
+        ormel::meta::Class cls, std::vector<utilities::types::Variant> const& arguments) const = 0;
+    // Appends the associated objects to the caller's vector when IncludeAssociations is set.
+    virtual void remove(std::vector<target::Object>& objects, RemoveOptions const& options) = 0;
+    virtual void remove(std::vector<foundation::utils::Uuid>& ids,
+                        RemoveOptions const& options) = 0;
+    virtual void restore() = 0;
+    virtual void restore(DataSource source) = 0;
+    // Empty for every type without an export.
+    virtual std::unique_ptr<IFileExport> getFileExport(FileExportType type) = 0;
+    virtual ~ITargetRepository() = default;
+};
+
+}  // namespace varnock::repository

@@ -18,9 +18,9 @@ public:
     Condition() = default;
 
     template <class F>
-        requires(!std::is_base_of_v<Condition, std::remove_cvref_t<F>> &&
-                 std::is_invocable_r_v<bool, F&, P>)
-    Condition(F predicate) : predicate_(std::move(predicate)) {}
+    requires(!std::is_base_of_v<Condition, std::remove_cvref_t<F>> &&
+             std::is_invocable_r_v<bool, F&, P>) Condition(F predicate)
+        : predicate_(std::move(predicate)) {}
 
     bool operator()(P value) const { return predicate_(value); }
 

@@ -57,16 +57,16 @@ inline bool sameList(std::vector<bool> const* property, std::vector<bool> const&
 // same width by value, reals as IEEE numbers (NaN matches nothing, 0.0 matches -0.0), texts code
 // unit by code unit, elements by target data equality. Null does not match.
 template <class T>
-    requires utilities::types::isElementType<T>
-PointerCondition<std::vector<T>> Is(std::vector<T> const& values) {
+requires utilities::types::isElementType<T> PointerCondition<std::vector<T>> Is(
+    std::vector<T> const& values) {
     return PointerCondition<std::vector<T>>(
         [values](std::vector<T>* property) { return detail::sameList(property, values); });
 }
 
 // Accepts everything Is rejects over the same values, null included.
 template <class T>
-    requires utilities::types::isElementType<T>
-PointerCondition<std::vector<T>> IsNot(std::vector<T> const& values) {
+requires utilities::types::isElementType<T> PointerCondition<std::vector<T>> IsNot(
+    std::vector<T> const& values) {
     return PointerCondition<std::vector<T>>(
         [values](std::vector<T>* property) { return !detail::sameList(property, values); });
 }

@@ -24,9 +24,9 @@ query::ElementQuery PropertyQueryVisitor::operator()(std::monostate) const {
     utilities::types::detail::raiseEmptyVariant();
 }
 
-#define VARNOCK_PRIMITIVE_CASE(T)                                                         \
+#define VARNOCK_PRIMITIVE_CASE(T)                                                              \
     query::ElementQuery PropertyQueryVisitor::operator()(std::vector<T> const& values) const { \
-        return primitiveCondition<T>(propertyName, values);                               \
+        return primitiveCondition<T>(propertyName, values);                                    \
     }
 VARNOCK_PRIMITIVE_CASE(bool)
 VARNOCK_PRIMITIVE_CASE(signed char)

@@ -31,9 +31,9 @@ public:
     Query() = default;
 
     template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, Query> &&
-                 std::is_invocable_r_v<bool, F&, T>)
-    Query(F predicate) : predicate_(std::move(predicate)) {}
+    requires(!std::is_same_v<std::remove_cvref_t<F>, Query> && std::is_invocable_r_v<bool, F&, T>)
+        Query(F predicate)
+        : predicate_(std::move(predicate)) {}
 
     bool operator()(T element) const { return predicate_(std::move(element)); }
 

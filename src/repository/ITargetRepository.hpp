@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ormel/meta/Class.hpp"
+#include "query/ElementQuery.hpp"
 #include "repository/AddOptions.hpp"
 #include "repository/DataSource.hpp"
 #include "repository/FileExportType.hpp"
@@ -14,14 +15,6 @@
 #include "target/Object.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/utilities/types/Variant.hpp"
-
-#if __has_include("query/ElementQuery.hpp")
-#include "query/ElementQuery.hpp"
-#else
-namespace varnock::repository::query {
-class ElementQuery;
-}
-#endif
 
 namespace varnock::repository {
 

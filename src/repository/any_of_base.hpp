@@ -43,7 +43,7 @@ public:
     template <class D>
     requires(std::derived_from<std::remove_cvref_t<D>, T> &&
              !detail::is_any_of_base<std::remove_cvref_t<D>>::value)
-        any_of_base(D&& owned)  // NOLINT(google-explicit-constructor): results convert implicitly
+        any_of_base(D&& owned)  // NOLINT(google-explicit-constructor)
         : any_of_base(std::any(std::forward<D>(owned)),
                       getAnyTypeManager<std::remove_cvref_t<D>>()) {}
 
@@ -57,9 +57,9 @@ public:
     // another class than the owned one throws std::bad_any_cast.
     any_of_base(std::any owned, TypeManager manager)
         : value(std::move(owned)),
-          mutableAccess_(std::move(manager.mutableAccess)),
-          readAccess_(std::move(manager.readAccess)),
-          typeAccess_(std::move(manager.typeAccess)) {}
+          mutableAccess(std::move(manager.mutableAccess)),
+          readAccess(std::move(manager.readAccess)),
+          typeAccess(std::move(manager.typeAccess)) {}
 
     any_of_base(any_of_base const&) = default;
     any_of_base& operator=(any_of_base const&) = default;
@@ -68,31 +68,31 @@ public:
     // rather than reading an unspecified leftover.
     any_of_base(any_of_base&& other) noexcept
         : value(std::move(other.value)),
-          mutableAccess_(std::exchange(other.mutableAccess_, nullptr)),
-          readAccess_(std::exchange(other.readAccess_, nullptr)),
-          typeAccess_(std::exchange(other.typeAccess_, nullptr)) {}
+          mutableAccess(std::exchange(other.mutableAccess, nullptr)),
+          readAccess(std::exchange(other.readAccess, nullptr)),
+          typeAccess(std::exchange(other.typeAccess, nullptr)) {}
     any_of_base& operator=(any_of_base&& other) noexcept {
         if (this != &other) {
             value = std::move(other.value);
-            mutableAccess_ = std::exchange(other.mutableAccess_, nullptr);
-            readAccess_ = std::exchange(other.readAccess_, nullptr);
-            typeAccess_ = std::exchange(other.typeAccess_, nullptr);
+            mutableAccess = std::exchange(other.mutableAccess, nullptr);
+            readAccess = std::exchange(other.readAccess, nullptr);
+            typeAccess = std::exchange(other.typeAccess, nullptr);
         }
         return *this;
     }
 
     ~any_of_base() {
         // Functions go first, then the owned object.
-        typeAccess_ = nullptr;
-        readAccess_ = nullptr;
-        mutableAccess_ = nullptr;
+        typeAccess = nullptr;
+        readAccess = nullptr;
+        mutableAccess = nullptr;
     }
 
-    T* get() { return mutableAccess_(value); }
-    T const* get() const { return readAccess_(value); }
+    T* get() { return mutableAccess(value); }
+    T const* get() const { return readAccess(value); }
 
     // The concrete class of the owned object; for a nested holder, that of the inner object.
-    std::type_info const& type() const { return typeAccess_(value); }
+    std::type_info const& type() const { return typeAccess(value); }
 
     // Access to an owned D; anything but exactly a D throws std::bad_any_cast.
     template <class D>
@@ -148,9 +148,9 @@ private:
     }
 
     std::any value;
-    MutableAccess mutableAccess_;
-    ReadAccess readAccess_;
-    TypeAccess typeAccess_;
+    MutableAccess mutableAccess;
+    ReadAccess readAccess;
+    TypeAccess typeAccess;
 };
 
 }  // namespace varnock::utilities

@@ -31,8 +31,8 @@ std::u16string expectedTypeName() {
 }  // namespace
 
 template <class R>
-    requires detail::isReadableVector<R>
-R get(Variant const& value, std::u16string const& argumentName) {
+requires detail::isReadableVector<R> R get(Variant const& value,
+                                           std::u16string const& argumentName) {
     VariantTypeVisitor<R, true> const reader{argumentName,
                                              expectedTypeName<typename R::value_type>()};
     if (value.valueless_by_exception()) {

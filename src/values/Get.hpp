@@ -21,7 +21,7 @@ inline constexpr bool isReadableVector<std::vector<E>> = isElementType<E>;
 // returns the list or throws, never a part of it. A valueless variant raises
 // std::bad_variant_access ("Unexpected index").
 template <class R>
-    requires detail::isReadableVector<R>
-R get(Variant const& value, std::u16string const& argumentName);
+requires detail::isReadableVector<R> R get(Variant const& value,
+                                           std::u16string const& argumentName);
 
 }  // namespace varnock::utilities::types

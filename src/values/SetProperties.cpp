@@ -72,9 +72,9 @@ void SetPropertyVisitor::operator()(std::monostate) const {
     utilities::types::detail::raiseEmptyVariant();
 }
 
-#define VARNOCK_PRIMITIVE_CASE(T)                                                \
+#define VARNOCK_PRIMITIVE_CASE(T)                                             \
     void SetPropertyVisitor::operator()(std::vector<T> const& values) const { \
-        writePrimitive<T>(*this, values);                                        \
+        writePrimitive<T>(*this, values);                                     \
     }
 VARNOCK_PRIMITIVE_CASE(bool)
 VARNOCK_PRIMITIVE_CASE(signed char)
@@ -116,7 +116,8 @@ void SetPropertyVisitor::operator()(std::vector<ormel::ModelElement> const& valu
 
 void setProperties::operator()(target::Data& object,
                                utilities::types::PropertyMap const& properties) const {
-    auto const objectClass = object.get()->getMetaClass();
+    auto const objectClass =
+        static_cast<ormel::ModelElement const&>(object).getImpl().getMetaClass();
     for (auto const& [name, value] : properties) {
         std::visit(SetPropertyVisitor{object, objectClass, name}, value);
     }

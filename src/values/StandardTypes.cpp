@@ -12,11 +12,11 @@ namespace {
 template <class E>
 struct StandardTypeSlot;
 
-#define VARNOCK_STANDARD_TYPE(E, MEMBER, NAME)                               \
-    template <>                                                              \
-    struct StandardTypeSlot<E> {                                             \
+#define VARNOCK_STANDARD_TYPE(E, MEMBER, NAME)                                            \
+    template <>                                                                           \
+    struct StandardTypeSlot<E> {                                                          \
         static ormel::meta::Type& handle() { return ormel::meta::StandardTypes::MEMBER; } \
-        static constexpr char16_t const* registryName = NAME;                \
+        static constexpr char16_t const* registryName = NAME;                             \
     };
 VARNOCK_STANDARD_TYPE(bool, booleanMeta, u"Boolean")
 VARNOCK_STANDARD_TYPE(signed char, integer8Meta, u"Integer8")
@@ -34,8 +34,7 @@ VARNOCK_STANDARD_TYPE(std::u16string, stringMeta, u"String")
 }  // namespace
 
 template <class E>
-    requires isPrimitiveElementType<E>
-ormel::meta::Type const& standardType() {
+requires isPrimitiveElementType<E> ormel::meta::Type const& standardType() {
     static std::once_flag once;
     std::call_once(once, [] {
         auto& handle = StandardTypeSlot<E>::handle();

@@ -11,7 +11,6 @@ namespace varnock::utilities::types {
 // threads ask first at the same time; it is never written again afterwards. Every reader of
 // StandardTypes in this library goes through here, so no one else writes them.
 template <class E>
-    requires isPrimitiveElementType<E>
-ormel::meta::Type const& standardType();
+requires isPrimitiveElementType<E> ormel::meta::Type const& standardType();
 
 }  // namespace varnock::utilities::types

@@ -111,9 +111,7 @@ struct VariantTypeVisitor<std::u16string, false> {
     std::u16string argumentName;
     std::u16string expectedTypeName;
 
-    std::optional<std::u16string> operator()(std::monostate) const {
-        detail::raiseEmptyVariant();
-    }
+    std::optional<std::u16string> operator()(std::monostate) const { detail::raiseEmptyVariant(); }
     std::optional<std::u16string> operator()(std::vector<std::u16string> const& values) const {
         if (values.size() != 1) {
             return std::nullopt;
@@ -160,9 +158,7 @@ struct VariantTypeVisitor<std::u16string, true> {
     std::u16string argumentName;
     std::u16string expectedTypeName;
 
-    std::optional<std::u16string> operator()(std::monostate) const {
-        detail::raiseEmptyVariant();
-    }
+    std::optional<std::u16string> operator()(std::monostate) const { detail::raiseEmptyVariant(); }
     template <class A>
     std::optional<std::u16string> operator()(std::vector<A> const& values) const {
         processDimensions(values.size());
@@ -191,7 +187,7 @@ struct VariantTypeVisitor<std::u16string, true> {
 // integer type; elements must conform to ormel::ModelElement. Anything else is
 // InvalidTypeCollection.
 template <class E>
-    requires isElementType<E>
+requires isElementType<E>
 struct VariantTypeVisitor<std::vector<E>, true> {
     std::u16string argumentName;
     std::u16string expectedTypeName;
@@ -223,9 +219,8 @@ struct VariantTypeVisitor<std::vector<E>, true> {
         return converted;
     }
 
-    Result processOutput(std::vector<ormel::ModelElement> const& values) const
-        requires std::is_same_v<E, ormel::ModelElement>
-    {
+    Result processOutput(std::vector<ormel::ModelElement> const& values)
+        const requires std::is_same_v<E, ormel::ModelElement> {
         auto const cls = ormel::ModelElement::metaClass();
         for (auto const& element : values) {
             if (!detail::conformsTo(element, cls)) {

@@ -83,7 +83,7 @@ ModelElementImpl& TargetObjectCopyStrategy::current() const {
     if (stack_.empty()) {
         ormel::detail::raiseLogicError("A property was reported outside an object.");
     }
-    return stack_.back().getImpl();
+    return static_cast<ModelElement const&>(stack_.back()).getImpl();
 }
 
 bool TargetObjectCopyStrategy::visitTargetObject(target::Data const& object) {

@@ -18,6 +18,11 @@ using ormel::meta::PropertyImpl;
 
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
+// The element behind any handle, target data or not.
+ModelElementImpl& element(ModelElement const& handle) {
+    return handle.getImpl();
+}
+
 bool holdsElements(PropertyImpl const& property) {
     auto const& type = property.getType().getImpl();
     return type.isClass() && !type.isEnum();
@@ -30,7 +35,7 @@ public:
     void enter(target::Data const& object) {
         entered_.insert(object.get());
         strategy_.beginTargetObject(object);
-        auto const& properties = object.getImpl().getMetaClassImpl().getAllAttributes();
+        auto const& properties = element(object).getMetaClassImpl().getAllAttributes();
         // Values first, so that an object's identity is complete before its references are
         // followed (a copy met again through a cycle is then recognised).
         for (Property const& property : properties) {
@@ -52,7 +57,7 @@ private:
             return;
         }
         PropertyImpl const& p = property.getImpl();
-        Value const value = owner.getImpl().get(property, publicAccess);
+        Value const value = element(owner).get(property, publicAccess);
         if (!p.isMany()) {
             strategy_.foundPrimitiveProperty(property, value);
         } else if (p.getType().getImpl().isEnum()) {
@@ -71,7 +76,7 @@ private:
         if (strategy_.skipProperty(property, owner)) {
             return;
         }
-        Value const value = owner.getImpl().get(property, publicAccess);
+        Value const value = element(owner).get(property, publicAccess);
         if (!p.isMany()) {
             ModelElement const held = value.getElement();
             if (held && strategy_.foundTargetObjectProperty(property, value)) {

@@ -124,11 +124,15 @@ struct ElementAccess {
     static bool isSealed(meta::ClassImpl const& cls) noexcept {
         return cls.sealed_.load(std::memory_order_acquire);
     }
-    static std::map<std::u16string, Property>& ownedAttributes(meta::ClassImpl& cls) noexcept {
+    static std::map<std::u16string, meta::Property>& ownedAttributes(
+        meta::ClassImpl& cls) noexcept {
         return cls.ownedAttributes_;
     }
     static void fillProperty(meta::PropertyImpl& p, meta::ClassImpl& owner,
                              meta::PropertySpec const& spec, std::uint32_t index);
+    static meta::PropertyImpl::Details const* details(meta::PropertyImpl const& p) noexcept {
+        return p.details_.get();
+    }
     static void pairOpposites(meta::PropertyImpl& a, meta::PropertyImpl& b) noexcept {
         a.opposite_ = &b;
         b.opposite_ = &a;
@@ -150,6 +154,7 @@ struct ElementAccess {
     // Gives a fresh implementation object its class, identifier and storage.
     static void setUp(ModelElementImpl& e, meta::ClassImpl const& cls,
                       boost::uuids::uuid const& id);
+    static void detachFromModel(ModelElementImpl& e) noexcept;
     static void setProxy(ModelElementImpl& e, std::function<ModelElement()> resolve) {
         e.proxyResolver_ = std::make_unique<std::function<ModelElement()>>(std::move(resolve));
     }
@@ -184,7 +189,8 @@ struct ElementAccess {
     static void changedStructure(ModelImpl& model) noexcept { ++model.structureVersion_; }
 
     // --- values
-    static Value singleValue(meta::PropertyImpl const& property, ModelElementImpl::Slot const& slot);
+    static Value singleValue(meta::PropertyImpl const& property,
+                             ModelElementImpl::Slot const& slot);
     static void setMeta(Value& v, ValueMeta meta, std::int32_t kind) {
         v.meta_ = std::move(meta);
         v.kind_ = kind;

@@ -6,8 +6,8 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "ormel/ReferenceCollection.hpp"
 #include "ormel/Model.hpp"
+#include "ormel/ReferenceCollection.hpp"
 #include "ormel/Value.hpp"
 #include "ormel/detail/Raise.hpp"
 #include "ormel/meta/Class.hpp"
@@ -141,6 +141,8 @@ bool conforms(ModelElement const& element, PropertyImpl const& property) {
     return element->getMetaClassImpl().conformsTo(property.getType());
 }
 
+void copyMatching(ModelElementImpl& target, ModelElementImpl const& source);
+
 void copyProperty(ModelElementImpl& target, Property const& targetProperty,
                   ModelElementImpl const& source, Property const& sourceProperty) {
     PropertyImpl const& tp = targetProperty.getImpl();
@@ -172,23 +174,43 @@ void copyProperty(ModelElementImpl& target, Property const& targetProperty,
     };
     if (!tp.isMany()) {
         ModelElement const item = value.getElement();
-        if (!item) {
-            target.set(targetProperty, Value::createEmptyValue(targetProperty), publicAccess);
-        } else if (conforms(item, tp)) {
-            target.set(targetProperty, Value::createElement(take(item), tp.getType()),
-                       publicAccess);
+        if (item && !conforms(item, tp)) {
+            return;
+        }
+        ModelElement const previous = tp.isComposite()
+                                          ? target.get(targetProperty, publicAccess).getElement()
+                                          : ModelElement();
+        if (item && previous && previous != item &&
+            &previous->getMetaClassImpl() == &item->getMetaClassImpl()) {
+            // Fill the child the target already has (a default child, say) instead of
+            // replacing it.
+            copyMatching(previous.getImpl(), item.getImpl());
+            return;
+        }
+        target.set(targetProperty,
+                   item ? Value::createElement(take(item), tp.getType())
+                        : Value::createEmptyValue(targetProperty),
+                   publicAccess);
+        if (previous && previous != item) {
+            previous->destroy();  // it would stay behind as a stray top-level element
         }
         return;
     }
     ormel::ReferenceCollection const* items = value.getReferenceCollection();
     ormel::ReferenceCollection& copies = target.getReferences(targetProperty);
+    std::vector<ModelElement> const previous =
+        tp.isComposite() ? copies.getItems() : std::vector<ModelElement>();
     copies.clear();
-    if (items == nullptr) {
-        return;
+    if (items != nullptr) {
+        for (ModelElement const& item : *items) {
+            if (item && conforms(item, tp)) {
+                copies.add(take(item));
+            }
+        }
     }
-    for (ModelElement const& item : *items) {
-        if (item && conforms(item, tp)) {
-            copies.add(take(item));
+    for (ModelElement const& child : previous) {
+        if (!copies.contains(child)) {
+            child->destroy();
         }
     }
 }
@@ -200,9 +222,8 @@ void copyMatching(ModelElementImpl& target, ModelElementImpl const& source) {
         if (property->isDerived() || property->isReadOnly()) {
             continue;
         }
-        Property const sourceProperty = &targetClass == &sourceClass
-                                            ? property
-                                            : sourceClass.findProperty(property->getName());
+        Property const sourceProperty =
+            &targetClass == &sourceClass ? property : sourceClass.findProperty(property->getName());
         if (sourceProperty && !sourceProperty->isDerived()) {
             copyProperty(target, property, source, sourceProperty);
         }

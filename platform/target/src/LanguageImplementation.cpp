@@ -83,8 +83,7 @@ numerical::IntegerRounding LanguageImplementation::Impl::getIntegerDivisionRound
     return static_cast<numerical::IntegerRounding>(
         integer(*this, meta().liIntegerDivisionRounding));
 }
-void LanguageImplementation::Impl::setIntegerDivisionRounding(
-    numerical::IntegerRounding rounding) {
+void LanguageImplementation::Impl::setIntegerDivisionRounding(numerical::IntegerRounding rounding) {
     setSingle(meta().liIntegerDivisionRounding, static_cast<int>(rounding));
 }
 
@@ -139,8 +138,8 @@ DataType DataTypes::Impl::getLongLong() const {
 
 LanguageImplementation DataTypes::Impl::getLanguageImplementation() const {
     ModelElement container = getContainer();
-    if (container && container->getMetaClassImpl().conformsTo(
-                         meta().languageImplementation.getImpl())) {
+    if (container &&
+        container->getMetaClassImpl().conformsTo(meta().languageImplementation.getImpl())) {
         return LanguageImplementation(container);
     }
     return {};

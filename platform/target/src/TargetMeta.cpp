@@ -75,24 +75,25 @@ TargetMeta define() {
     Type const integer = primitive(PrimitiveKind::Integer);
     Type const boolean = primitive(PrimitiveKind::Boolean);
 
-    m.platform = ormel::meta::Enum::create(u"target.internal.compatibility.HardwareImplementationPlatform",
-                                           {{u"None", 0}, {u"Generic", 1}, {u"Production", 2},
-                                            {u"Target", 3}});
-    m.endianess =
-        ormel::meta::Enum::create(u"target.Endianess", {{u"Unspecified", 1}, {u"Big", 2}, {u"Little", 3}});
+    m.platform = ormel::meta::Enum::create(
+        u"target.internal.compatibility.HardwareImplementationPlatform",
+        {{u"None", 0}, {u"Generic", 1}, {u"Production", 2}, {u"Target", 3}});
+    m.endianess = ormel::meta::Enum::create(u"target.Endianess",
+                                            {{u"Unspecified", 1}, {u"Big", 2}, {u"Little", 3}});
     m.rounding = ormel::meta::Enum::create(u"target.numerical.IntegerRounding",
                                            {{u"Undefined", 1}, {u"Zero", 2}, {u"Floor", 3}});
 
     m.data = defineClass<Data::Impl>(u"target.Data", {}, true);
     m.object = defineClass<Object::Impl>(u"target.Object", {m.data}, true);
     m.alias = defineClass<Alias::Impl>(u"target.Alias", {m.object}, false);
-    m.component = defineClass<physical::Component::Impl>(u"target.physical.Component", {m.object}, true);
+    m.component =
+        defineClass<physical::Component::Impl>(u"target.physical.Component", {m.object}, true);
     m.hardwareComponent = defineClass<compatibility::HardwareImplementationComponent::Impl>(
         u"target.internal.compatibility.HardwareImplementationComponent", {m.component}, true);
     m.processor = defineClass<Processor::Impl>(u"target.Processor", {m.hardwareComponent}, false);
     m.fpga = defineClass<FPGA::Impl>(u"target.FPGA", {m.hardwareComponent}, false);
-    m.languageImplementation =
-        defineClass<LanguageImplementation::Impl>(u"target.LanguageImplementation", {m.object}, false);
+    m.languageImplementation = defineClass<LanguageImplementation::Impl>(
+        u"target.LanguageImplementation", {m.object}, false);
     m.dataTypes = defineClass<DataTypes::Impl>(u"target.DataTypes", {m.data}, false);
     m.dataType = defineClass<DataType::Impl>(u"target.DataType", {m.data}, false);
     m.buildMethod = defineClass<BuildMethod::Impl>(u"target.BuildMethod", {m.object}, false);
@@ -113,16 +114,16 @@ TargetMeta define() {
 
     m.componentManufacturer = m.component->addProperty(single(u"Manufacturer", string));
 
-    m.hardwarePlatform = m.hardwareComponent->addProperty(
-        single(u"Platform", m.platform,
-               Value::create(m.platform,
-                             static_cast<int>(compatibility::HardwareImplementationPlatform::Generic))));
+    m.hardwarePlatform = m.hardwareComponent->addProperty(single(
+        u"Platform", m.platform,
+        Value::create(m.platform,
+                      static_cast<int>(compatibility::HardwareImplementationPlatform::Generic))));
     m.hardwareVendor = m.hardwareComponent->addProperty(single(u"Vendor", string));
-    m.hardwareExcluded =
-        m.hardwareComponent->addProperty(single(u"Excluded", boolean, Value::create(boolean, false)));
+    m.hardwareExcluded = m.hardwareComponent->addProperty(
+        single(u"Excluded", boolean, Value::create(boolean, false)));
 
-    m.processorLanguageImplementations = m.processor->addProperty(
-        many(u"LanguageImplementations", m.languageImplementation, false));
+    m.processorLanguageImplementations =
+        m.processor->addProperty(many(u"LanguageImplementations", m.languageImplementation, false));
     m.processorAliasList = m.processor->addProperty(many(u"AliasList", string, true));
 
     Value const zero = Value::create(integer, 0);
@@ -133,19 +134,21 @@ TargetMeta define() {
         m.languageImplementation->addProperty(single(u"AtomicIntegerSize", integer, zero));
     m.liAtomicFloatSize =
         m.languageImplementation->addProperty(single(u"AtomicFloatSize", integer, zero));
-    m.liEndianess = m.languageImplementation->addProperty(single(
-        u"Endianess", m.endianess, Value::create(m.endianess, static_cast<int>(Endianess::Unspecified))));
+    m.liEndianess = m.languageImplementation->addProperty(
+        single(u"Endianess", m.endianess,
+               Value::create(m.endianess, static_cast<int>(Endianess::Unspecified))));
     m.liIntegerDivisionRounding = m.languageImplementation->addProperty(
         single(u"IntegerDivisionRounding", m.rounding,
                Value::create(m.rounding, static_cast<int>(numerical::IntegerRounding::Undefined))));
     m.liArithmeticSignedIntegerRightShift = m.languageImplementation->addProperty(
         single(u"ArithmeticSignedIntegerRightShift", boolean, Value::create(boolean, false)));
 
-    Property* const members[] = {&m.dtChar,    &m.dtShort, &m.dtInt,   &m.dtLong,
-                                 &m.dtSizeT,   &m.dtPtrDiffT, &m.dtPointer, &m.dtHalf,
-                                 &m.dtFloat,   &m.dtDouble, &m.dtLongLong};
-    char16_t const* const names[] = {u"Char",    u"Short", u"Int",   u"Long",   u"SizeT",   u"PtrDiffT",
-                                     u"Pointer", u"Half",  u"Float", u"Double", u"LongLong"};
+    Property* const members[] = {&m.dtChar,  &m.dtShort,    &m.dtInt,     &m.dtLong,
+                                 &m.dtSizeT, &m.dtPtrDiffT, &m.dtPointer, &m.dtHalf,
+                                 &m.dtFloat, &m.dtDouble,   &m.dtLongLong};
+    char16_t const* const names[] = {u"Char",  u"Short",    u"Int",     u"Long",
+                                     u"SizeT", u"PtrDiffT", u"Pointer", u"Half",
+                                     u"Float", u"Double",   u"LongLong"};
     for (int i = 0; i < 11; ++i) {
         *members[i] = m.dataTypes->addProperty(child(names[i], m.dataType));
         m.dataTypeMembers.push_back(*members[i]);
@@ -235,10 +238,21 @@ ormel::meta::Enum metaEnum<numerical::IntegerRounding>() {
 std::vector<ormel::meta::Class> const& getModelClasses() {
     static std::vector<ormel::meta::Class> const classes = [] {
         detail::TargetMeta const& m = detail::meta();
-        return std::vector<ormel::meta::Class>{
-            m.data,      m.object,   m.alias,     m.component,   m.hardwareComponent,
-            m.processor, m.fpga,     m.languageImplementation, m.dataTypes, m.dataType,
-            m.buildMethod, m.board,  m.platform,  m.endianess,   m.rounding};
+        return std::vector<ormel::meta::Class>{m.data,
+                                               m.object,
+                                               m.alias,
+                                               m.component,
+                                               m.hardwareComponent,
+                                               m.processor,
+                                               m.fpga,
+                                               m.languageImplementation,
+                                               m.dataTypes,
+                                               m.dataType,
+                                               m.buildMethod,
+                                               m.board,
+                                               m.platform,
+                                               m.endianess,
+                                               m.rounding};
     }();
     return classes;
 }

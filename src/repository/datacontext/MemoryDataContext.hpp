@@ -71,8 +71,9 @@ private:
         std::weak_ptr<subscribe::ISubscription> subscription;
     };
 
-    template <class Results, class Notify>
-    void notify(Results const& results, Notify const& notifyListener) const;
+    // Tells the listener of every live subscriber, in order of subscription.
+    template <class Notify>
+    void notify(Notify const& notifyListener) const;
 
     DataSource getSource() const;
 

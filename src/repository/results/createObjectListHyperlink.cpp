@@ -15,8 +15,8 @@ namespace {
 
 // Object text as a literal inside the single-quoted format string of fprintf, itself inside the
 // double-quoted href: a quote doubled ends no string, backslash and percent doubled are no escape
-// or conversion of fprintf, and double quote and ampersand as character references end no
-// attribute and start no reference.
+// or conversion of fprintf, and markup characters as character references end no attribute, start
+// no reference and open no tag.
 std::u16string literal(std::u16string const& text) {
     std::u16string out;
     out.reserve(text.size());
@@ -36,6 +36,12 @@ std::u16string literal(std::u16string const& text) {
                 break;
             case u'&':
                 out += u"&amp;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
                 break;
             default:
                 out += c;

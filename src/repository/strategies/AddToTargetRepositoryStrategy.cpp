@@ -117,7 +117,10 @@ void AddToTargetRepositoryStrategy::setTargetModel(ormel::Model const& model) {
     copyStrategy->setTargetModel(model);
 }
 
-void AddToTargetRepositoryStrategy::reset() { copyStrategy->reset(); }
+void AddToTargetRepositoryStrategy::reset() {
+    copying.clear();
+    copyStrategy->reset();
+}
 
 std::vector<utilities::any_of_base<AddResult>> AddToTargetRepositoryStrategy::getResults() const {
     return results;
@@ -129,6 +132,9 @@ bool AddToTargetRepositoryStrategy::skipsHidden(ormel::meta::Property const& pro
 
 target::Object AddToTargetRepositoryStrategy::classify(target::Data const& data) {
     auto& element = elementOf(data);
+    if (copying.count(&element) > 0) {
+        return {};
+    }
     if (auto const* objectImpl = dynamic_cast<target::Object::Impl const*>(&element)) {
         target::Object object(data);
         auto const cls = element.getMetaClass();
@@ -143,12 +149,14 @@ target::Object AddToTargetRepositoryStrategy::classify(target::Data const& data)
             if (dataManager->shouldPromote(found, targetSource, existingSource)) {
                 results.emplace_back(
                     AddResult::Promote(object, targetSource, found, existingSource));
+                copying.insert(&element);
                 return {};
             }
             results.emplace_back(AddResult::Reference(object, targetSource));
             return found;
         }
         results.emplace_back(AddResult::Add(object, targetSource));
+        copying.insert(&element);
     }
 
     // New to the repository, or data that is not a target object.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "ormel/Model.hpp"
@@ -78,6 +79,10 @@ private:
     ormel::Model targetModel;
     bool addHiddenAssociations;
     std::vector<utilities::any_of_base<AddResult>> results;
+    // The objects of the current root that are being copied. Met again (a cycle, or two paths to
+    // one object) they are left to the copy strategy, which links the copy made already: looked
+    // up, they would find their own half-made copy and count as a Reference, or as a conflict.
+    std::unordered_set<ormel::ModelElementImpl const*> copying;
 };
 
 }  // namespace varnock::repository::internal

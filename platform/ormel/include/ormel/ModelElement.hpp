@@ -123,8 +123,10 @@ public:
     ModelElement getContainer() const;
     meta::Property getContainingProperty() const;
 
-    // Reflective access. Reading changes nothing. A many-valued property
-    // reads as its live collection object; a derived one through its getter.
+    // Reflective access. Reading changes nothing. An unset single primitive
+    // reads as a kind-1 value without datum, an unset reference as an empty
+    // handle. A many-valued property reads as its live collection object
+    // (kind 2, or 3 when unordered); a derived one through its getter.
     // Writing a single value: an empty value unsets; derived and read-only
     // properties cannot be written. Many-valued properties are changed through
     // their collection object (set replaces the whole content).

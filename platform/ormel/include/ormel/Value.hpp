@@ -66,7 +66,7 @@ public:
         ModelElement const* (*element)(void const* datum) noexcept;
     };
 
-    Value() noexcept = default;
+    Value() noexcept {}
     Value(Value const& other);
     Value(Value&& other) noexcept;
     Value& operator=(Value const& other);
@@ -141,8 +141,8 @@ public:
     // For element handle types: exactMatch asks for X's very class.
     template <class X>
     bool isCompatible(bool exactMatch) const noexcept;
-    // Raises CannotCastIncompatibleTypes with the type's qualified name when
-    // isCompatible<X>() is false.
+    // Raises CannotCastIncompatibleTypes with the type's qualified name (an
+    // empty text for a value without type) when isCompatible<X>() is false.
     template <class X>
     void checkCompatible() const {
         if (!isCompatible<X>()) {
@@ -256,24 +256,25 @@ void Value::genericDeleter(void* datum) {
 
 template <class T>
 Value::DatumOps const& Value::datumOps() {
-    static DatumOps const ops{
-        &typeid(T),
-        [](void* d) noexcept { static_cast<T*>(d)->~T(); },
-        [](void const* s, void* t) { ::new (t) T(*static_cast<T const*>(s)); },
-        [](void* s, void* t) noexcept { ::new (t) T(std::move(*static_cast<T*>(s))); },
-        &genericComparator<T>,
-        &genericHasher<T>,
-        &genericCloner<T>,
-        &genericDeleter<T>,
-        [](void const* d) noexcept -> ModelElement const* {
-            if constexpr (detail::isElementHandle_v<T>) {
+    static DatumOps const ops = [] {
+        DatumOps o{
+            &typeid(T),
+            [](void* d) noexcept { static_cast<T*>(d)->~T(); },
+            [](void const* s, void* t) { ::new (t) T(*static_cast<T const*>(s)); },
+            [](void* s, void* t) noexcept { ::new (t) T(std::move(*static_cast<T*>(s))); },
+            &genericComparator<T>,
+            &genericHasher<T>,
+            &genericCloner<T>,
+            &genericDeleter<T>,
+            nullptr,
+        };
+        if constexpr (detail::isElementHandle_v<T>) {
+            o.element = [](void const* d) noexcept -> ModelElement const* {
                 return static_cast<ModelElement const*>(static_cast<T const*>(d));
-            } else {
-                (void)d;
-                return nullptr;
-            }
-        },
-    };
+            };
+        }
+        return o;
+    }();
     return ops;
 }
 
@@ -284,17 +285,28 @@ template <class F>
 decltype(auto) visitPrimitiveKind(meta::PrimitiveKind kind, F&& f) {
     using K = meta::PrimitiveKind;
     switch (kind) {
-        case K::Boolean: return f(static_cast<bool*>(nullptr));
-        case K::Integer8: return f(static_cast<signed char*>(nullptr));
-        case K::Integer16: return f(static_cast<short*>(nullptr));
-        case K::Integer: return f(static_cast<int*>(nullptr));
-        case K::Integer64: return f(static_cast<long*>(nullptr));
-        case K::UInteger8: return f(static_cast<unsigned char*>(nullptr));
-        case K::UInteger16: return f(static_cast<unsigned short*>(nullptr));
-        case K::UnlimitedNatural: return f(static_cast<unsigned int*>(nullptr));
-        case K::UInteger64: return f(static_cast<unsigned long*>(nullptr));
-        case K::Real: return f(static_cast<double*>(nullptr));
-        case K::String: break;
+        case K::Boolean:
+            return f(static_cast<bool*>(nullptr));
+        case K::Integer8:
+            return f(static_cast<signed char*>(nullptr));
+        case K::Integer16:
+            return f(static_cast<short*>(nullptr));
+        case K::Integer:
+            return f(static_cast<int*>(nullptr));
+        case K::Integer64:
+            return f(static_cast<long*>(nullptr));
+        case K::UInteger8:
+            return f(static_cast<unsigned char*>(nullptr));
+        case K::UInteger16:
+            return f(static_cast<unsigned short*>(nullptr));
+        case K::UnlimitedNatural:
+            return f(static_cast<unsigned int*>(nullptr));
+        case K::UInteger64:
+            return f(static_cast<unsigned long*>(nullptr));
+        case K::Real:
+            return f(static_cast<double*>(nullptr));
+        case K::String:
+            break;
     }
     return f(static_cast<std::u16string*>(nullptr));
 }
@@ -409,7 +421,8 @@ bool Value::isCompatible() const noexcept {
         return collection_ && kind_ == sequenceKind && type != nullptr &&
                type == detail::standardTypeOf<T>();
     } else if constexpr (std::is_same_v<X, AbstractPrimitiveCollection&>) {
-        return collection_ && kind_ >= sequenceKind && !(type != nullptr && type->hasClassMetaClass());
+        return collection_ && kind_ >= sequenceKind &&
+               !(type != nullptr && type->hasClassMetaClass());
     } else if constexpr (std::is_same_v<X, ReferenceCollection&>) {
         return collection_ && kind_ >= sequenceKind && type != nullptr && type->hasClassMetaClass();
     } else if constexpr (detail::IsVector<X>::value) {
@@ -451,8 +464,7 @@ bool Value::isCompatible(bool exactMatch) const noexcept {
         return false;
     }
     auto const& cls = X::metaClass().getImpl();
-    return exactMatch ? type == &cls
-                      : static_cast<meta::ClassImpl const*>(type)->conformsTo(cls);
+    return exactMatch ? type == &cls : static_cast<meta::ClassImpl const*>(type)->conformsTo(cls);
 }
 
 template <class T>

@@ -16,11 +16,11 @@ struct PrimitiveTraits {
     static constexpr bool isInteger = false;
 };
 
-#define ORMEL_PRIMITIVE(T, KIND, INTEGER)                               \
-    template <>                                                         \
-    struct PrimitiveTraits<T> {                                         \
-        static constexpr bool isPrimitive = true;                       \
-        static constexpr bool isInteger = INTEGER;                      \
+#define ORMEL_PRIMITIVE(T, KIND, INTEGER)                                      \
+    template <>                                                                \
+    struct PrimitiveTraits<T> {                                                \
+        static constexpr bool isPrimitive = true;                              \
+        static constexpr bool isInteger = INTEGER;                             \
         static constexpr meta::PrimitiveKind kind = meta::PrimitiveKind::KIND; \
     };
 ORMEL_PRIMITIVE(bool, Boolean, false)

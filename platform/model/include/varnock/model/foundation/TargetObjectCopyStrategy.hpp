@@ -56,7 +56,8 @@ private:
     target::Data rootCopy_;
     std::vector<target::Data> stack_;
     // Original to copy; the original's handle is kept so that its address stays its own.
-    std::unordered_map<ormel::ModelElementImpl const*, std::pair<ormel::ModelElement, ormel::ModelElement>>
+    std::unordered_map<ormel::ModelElementImpl const*,
+                       std::pair<ormel::ModelElement, ormel::ModelElement>>
         copies_;
 };
 

@@ -42,8 +42,8 @@ public:
                                                       ormel::Value const& value) = 0;
         // A collection of target data as a whole, before its elements; false skips the elements.
         // Answers true.
-        virtual bool foundTargetObjectCollectionPublicProperty(ormel::meta::Property const& property,
-                                                               ormel::Value const& value);
+        virtual bool foundTargetObjectCollectionPublicProperty(
+            ormel::meta::Property const& property, ormel::Value const& value);
         // Each element of a collection of target data, in order, with its 0-based index; true
         // enters the element before the next one.
         virtual bool foundTargetObjectCollectionElement(ormel::meta::Property const& property,

@@ -11,12 +11,12 @@ namespace varnock::utilities::types {
 
 // A property value: every alternative but the first is a list, and the index of each alternative
 // is part of the contract (visit tables and the host binding dispatch on it).
-using Variant = std::variant<std::monostate, std::vector<bool>, std::vector<signed char>,
-                             std::vector<short>, std::vector<int>, std::vector<long>,
-                             std::vector<unsigned char>, std::vector<unsigned short>,
-                             std::vector<unsigned int>, std::vector<unsigned long>,
-                             std::vector<double>, std::vector<std::u16string>,
-                             std::vector<ormel::ModelElement>>;
+using Variant =
+    std::variant<std::monostate, std::vector<bool>, std::vector<signed char>, std::vector<short>,
+                 std::vector<int>, std::vector<long>, std::vector<unsigned char>,
+                 std::vector<unsigned short>, std::vector<unsigned int>, std::vector<unsigned long>,
+                 std::vector<double>, std::vector<std::u16string>,
+                 std::vector<::ormel::ModelElement>>;
 
 // Property name to value; names match exactly, with case.
 using PropertyMap = std::unordered_map<std::u16string, Variant>;

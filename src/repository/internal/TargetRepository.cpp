@@ -1,3 +1,10 @@
+// The failure headers name ::foundation unqualified, so they come before anything that declares
+// varnock::foundation.
+#include "errors/Exception.hpp"
+#include "errors/InternalErrors.hpp"
+#include "errors/QueryAPIMessages.hpp"
+#include "errors/Raise.hpp"
+
 #include "repository/internal/TargetRepository.hpp"
 
 #include <stdexcept>
@@ -5,10 +12,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "errors/Exception.hpp"
-#include "errors/InternalErrors.hpp"
-#include "errors/QueryAPIMessages.hpp"
-#include "errors/Raise.hpp"
 #include "query/ElementQuery.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
@@ -58,9 +61,9 @@ target::Data TargetRepository::create(ormel::meta::Class const& /*cls*/,
 }
 
 std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls) const {
-    query::ElementQuery everything(std::move(cls),
-                                   query::Query<ormel::ModelElement>(
-                                       [](ormel::ModelElement const&) { return true; }));
+    query::ElementQuery everything(
+        std::move(cls),
+        query::Query<ormel::ModelElement>([](ormel::ModelElement const&) { return true; }));
     return get(std::move(everything));
 }
 
@@ -247,8 +250,9 @@ void TargetRepository::remove(std::vector<Uuid>& ids, RemoveOptions const& optio
         std::unordered_map<target::Object, unsigned, Uuid::TargetHash> referenceCount;
         referenceCount.max_load_factor(1.0F);
         auto strategy = std::make_shared<FindReferencesStrategy>(
-            list, std::function<void(target::Object&)>(
-                      [&referenceCount](target::Object& referenced) { ++referenceCount[referenced]; }));
+            list,
+            std::function<void(target::Object&)>(
+                [&referenceCount](target::Object& referenced) { ++referenceCount[referenced]; }));
         model::foundation::TargetObjectTraversal traversal(strategy);
         for (auto const& [source, context] : contexts) {
             // References held by installation objects never keep an object alive.
@@ -298,7 +302,10 @@ void TargetRepository::appendAssociations(std::vector<target::Object>& objects,
         }
         return getDataSource(object) == DataSource::ZorbelInstall;
     };
-    auto strategy = std::make_shared<FindAssociatedObjectsStrategy>(this, stop);
+    // The strategy only looks objects up, which is const; its constructor takes the repository as
+    // the interface declares it.
+    auto strategy = std::make_shared<FindAssociatedObjectsStrategy>(
+        const_cast<TargetRepository*>(this), std::function<bool(target::Object)>(stop));
     model::foundation::TargetObjectTraversal traversal(strategy);
     for (auto const& object : objects) {
         traversal.execute(object);

@@ -1,0 +1,485 @@
+#include "ormel/io/XmlParser.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include <boost/container_hash/hash.hpp>
+#include <boost/uuid/string_generator.hpp>
+
+#include "XmlFormat.hpp"
+#include "bq/i18n/String.hpp"
+#include "ormel/ReferenceCollection.hpp"
+#include "ormel/detail/Raise.hpp"
+#include "ormel/io/XmlLimits.hpp"
+#include "ormel/meta/MetaRegistry.hpp"
+
+namespace ormel::io {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string inQuotes(std::u16string_view text) {
+    return "\"" + bq::i18n::to_string(text) + "\"";
+}
+
+std::string readFile(std::u16string const& path) {
+    fs::path native;
+    try {
+        native = fs::path(path);
+    } catch (std::exception const&) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ": the path is not valid text.");
+    }
+    std::error_code error;
+    if (!fs::is_regular_file(native, error)) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ": it is not a regular file.");
+    }
+    auto const size = fs::file_size(native, error);
+    if (error || size > maxFileSize) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ": it is larger than " +
+                        std::to_string(maxFileSize) + " bytes.");
+    }
+    std::ifstream in(native, std::ios::binary);
+    if (!in) {
+        throw ReadError("Cannot open the file " + inQuotes(path) + ".");
+    }
+    std::string data;
+    data.resize(static_cast<std::size_t>(size));
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(in.gcount()));
+    // The file may have grown since it was measured.
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ": it changed while being read.");
+    }
+    if (in.bad()) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ".");
+    }
+    return data;
+}
+
+// The line of a byte offset, for messages.
+std::string lineOf(std::string const& source, std::ptrdiff_t offset) {
+    offset = std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(source.size()));
+    return std::to_string(1 + std::count(source.begin(), source.begin() + offset, '\n'));
+}
+
+struct Target {
+    meta::Class cls;
+    ElementId id;
+    std::ptrdiff_t offset;
+};
+
+struct PendingReference {
+    ModelElement element;
+    meta::Property property;
+    std::vector<Target> targets;
+    std::ptrdiff_t offset;
+};
+
+class Reader {
+public:
+    Reader(std::u16string const& path, std::string const& source, Model const& model,
+           ModelBuilder& builder, ParseCustomizer const& customizer)
+        : path_(path), source_(source), model_(model), builder_(builder),
+          customizer_(customizer) {}
+
+    void read(pugi::xml_document const& document) {
+        pugi::xml_node root;
+        for (auto node : document.children()) {
+            if (node.type() == pugi::node_element) {
+                if (root) {
+                    fail(node, "The document has more than one root element.");
+                }
+                root = node;
+            } else if (node.type() != pugi::node_declaration) {
+                fail(node, "The document holds something besides its root element.");
+            }
+        }
+        if (!root || std::string_view(root.name()) != format::rootTag) {
+            fail(root, std::string("The root element must be <") + format::rootTag + ">.");
+        }
+        checkAttributes(root, {format::versionAttribute});
+        if (std::string_view(root.attribute(format::versionAttribute).value()) !=
+            format::version) {
+            fail(root, std::string("The file is not of format version ") + format::version + ".");
+        }
+        for (auto node : root.children()) {
+            expectTag(node, format::elementTag);
+            readElement(node, meta::Class(), 0);
+        }
+        for (auto const& pending : references_) {
+            resolve(pending);
+        }
+    }
+
+private:
+    [[noreturn]] void failAt(std::ptrdiff_t offset, std::string const& message) const {
+        throw ReadError("Cannot read the file " + inQuotes(path_) + " (line " +
+                        lineOf(source_, offset) + "): " + message);
+    }
+
+    [[noreturn]] void fail(pugi::xml_node node, std::string const& message) const {
+        failAt(node ? node.offset_debug() : 0, message);
+    }
+
+    void expectTag(pugi::xml_node node, char const* tag) const {
+        if (node.type() != pugi::node_element) {
+            fail(node, std::string("Only <") + tag + "> may appear here, not text.");
+        }
+        if (std::string_view(node.name()) != tag) {
+            fail(node, std::string("Only <") + tag + "> may appear here, not <" + node.name() +
+                           ">.");
+        }
+    }
+
+    void checkAttributes(pugi::xml_node node, std::initializer_list<char const*> allowed) const {
+        std::vector<std::string_view> seen;
+        for (auto attribute : node.attributes()) {
+            std::string_view const name = attribute.name();
+            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+                fail(node, "The attribute \"" + std::string(name) + "\" does not belong to <" +
+                               node.name() + ">.");
+            }
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+                fail(node, "The attribute \"" + std::string(name) + "\" appears twice.");
+            }
+            seen.push_back(name);
+        }
+    }
+
+    void expectNoChildren(pugi::xml_node node) const {
+        if (auto child = node.first_child()) {
+            fail(child, std::string("<") + node.name() + "> holds nothing here.");
+        }
+    }
+
+    std::u16string text(pugi::xml_node node, pugi::xml_attribute attribute) const {
+        auto decoded = format::decodeText(attribute.value());
+        if (!decoded) {
+            fail(node, "The attribute \"" + std::string(attribute.name()) +
+                           "\" is not well-formed text.");
+        }
+        return std::move(*decoded);
+    }
+
+    // The class named by the node's class attribute; it must conform to
+    // expected (when given) and name elements of a model.
+    meta::Class classOf(pugi::xml_node node, meta::Type const& expected) const {
+        auto const attribute = node.attribute(format::classAttribute);
+        if (!attribute) {
+            fail(node, "The class is missing.");
+        }
+        auto const name = text(node, attribute);
+        auto const cls = meta::Class::narrow(meta::MetaRegistry::findType(name));
+        if (!cls || cls->isEnum()) {
+            fail(node, "There is no class " + inQuotes(name) + ".");
+        }
+        if (!cls->conformsTo(ModelElement::metaClass().getImpl())) {
+            fail(node, "The class " + inQuotes(name) + " has no model elements.");
+        }
+        if (expected && !cls->conformsTo(expected)) {
+            fail(node, "The class " + inQuotes(name) + " is not a " +
+                           inQuotes(expected->getQualifiedName()) + ".");
+        }
+        return cls;
+    }
+
+    boost::uuids::uuid uuidOf(pugi::xml_node node) const {
+        auto const attribute = node.attribute(format::uuidAttribute);
+        if (!attribute) {
+            return {};
+        }
+        std::string_view const value = attribute.value();
+        boost::uuids::uuid id{};
+        try {
+            // The generator also takes braces and missing dashes; only the
+            // canonical form is written.
+            if (value.size() == 36) {
+                id = boost::uuids::string_generator()(value.begin(), value.end());
+            }
+        } catch (std::exception const&) {
+            id = {};
+        }
+        if (id.is_nil()) {
+            fail(node, "The element identifier \"" + std::string(value) + "\" is not valid.");
+        }
+        return id;
+    }
+
+    ElementId elementIdOf(pugi::xml_node node) const {
+        auto const attribute = node.attribute(format::idAttribute);
+        return ElementId(attribute ? text(node, attribute) : std::u16string(), uuidOf(node));
+    }
+
+    meta::Property propertyOf(pugi::xml_node node, meta::ClassImpl const& cls) const {
+        auto const attribute = node.attribute(format::nameAttribute);
+        if (!attribute) {
+            fail(node, "The property name is missing.");
+        }
+        auto const name = text(node, attribute);
+        auto property = cls.findProperty(name);
+        if (!property) {
+            fail(node, "The class " + inQuotes(cls.getQualifiedName()) + " has no property " +
+                           inQuotes(name) + ".");
+        }
+        if (property->isDerived() || property->isReadOnly()) {
+            fail(node, "The property " + inQuotes(property->getQualifiedName()) +
+                           " cannot be written.");
+        }
+        return property;
+    }
+
+    ModelElement readElement(pugi::xml_node node, meta::Type const& expected, std::size_t depth) {
+        if (depth > maxNestingDepth) {
+            fail(node, "Elements are contained more than " + std::to_string(maxNestingDepth) +
+                           " levels deep.");
+        }
+        checkAttributes(node, {format::classAttribute, format::idAttribute, format::uuidAttribute});
+        auto const cls = classOf(node, expected);
+        if (cls->isAbstract()) {
+            fail(node, "The class " + inQuotes(cls->getQualifiedName()) + " is abstract.");
+        }
+        auto const id = elementIdOf(node);
+        if (id.hasElementId() && byElementId_.count(id.getElementId()) != 0) {
+            fail(node, "Two elements have the same element identifier.");
+        }
+        auto const element = builder_.instantiate(model_, cls, id);
+        if (!element || !element->getMetaClassImpl().conformsTo(cls.getImpl())) {
+            fail(node, "The model builder made no element of " +
+                           inQuotes(cls->getQualifiedName()) + ".");
+        }
+        if (id.hasElementId()) {
+            byElementId_.emplace(id.getElementId(), element);
+        }
+        std::unordered_set<meta::PropertyImpl const*> done;
+        for (auto child : node.children()) {
+            if (child.type() != pugi::node_element) {
+                fail(child, "An element holds only property tags, not text.");
+            }
+            std::string_view const tag = child.name();
+            if (tag != format::attributeTag && tag != format::containsTag &&
+                tag != format::refersTag) {
+                fail(child, "An element holds only property tags, not <" + std::string(tag) +
+                                ">.");
+            }
+            auto const property = propertyOf(child, cls.getImpl());
+            if (!done.insert(property.get()).second) {
+                fail(child, "The property " + inQuotes(property->getName()) + " appears twice.");
+            }
+            if (tag == format::attributeTag) {
+                readValues(child, element, property);
+            } else if (tag == format::containsTag) {
+                readChildren(child, element, property, depth);
+            } else {
+                readReferences(child, element, property);
+            }
+        }
+        return element;
+    }
+
+    void readValues(pugi::xml_node node, ModelElement const& element,
+                    meta::Property const& property) {
+        auto const& type = property->getType();
+        if (!format::isValueType(type)) {
+            fail(node, "The property " + inQuotes(property->getName()) + " does not hold values.");
+        }
+        auto const invalid = [&](pugi::xml_node at) {
+            fail(at, "A value of " + inQuotes(property->getName()) + " is not a valid " +
+                         inQuotes(type->getQualifiedName()) + ".");
+        };
+        if (!property->isMany()) {
+            checkAttributes(node, {format::nameAttribute, format::valueAttribute});
+            expectNoChildren(node);
+            auto const attribute = node.attribute(format::valueAttribute);
+            if (!attribute) {
+                builder_.setValue(element, property, builder_.createEmptyOptionalValue(type));
+                return;
+            }
+            auto value = format::parseValue(type, attribute.value());
+            if (!value) {
+                invalid(node);
+            }
+            builder_.setValue(element, property, *value);
+            return;
+        }
+        checkAttributes(node, {format::nameAttribute});
+        std::vector<std::string_view> texts;
+        for (auto item : node.children()) {
+            expectTag(item, format::itemTag);
+            checkAttributes(item, {format::valueAttribute});
+            expectNoChildren(item);
+            auto const attribute = item.attribute(format::valueAttribute);
+            if (!attribute || !format::parseValue(type, attribute.value())) {
+                invalid(item);
+            }
+            texts.emplace_back(attribute.value());
+        }
+        auto values = format::parseSequence(type, texts);
+        if (!values) {
+            invalid(node);
+        }
+        builder_.setValue(element, property, *values);
+    }
+
+    void expectElementType(pugi::xml_node node, meta::Property const& property,
+                           bool composite) const {
+        auto const* type = property->getType().get();
+        if (type == nullptr || !type->isClass() || type->isEnum() ||
+            property->isComposite() != composite) {
+            fail(node, "The property " + inQuotes(property->getName()) +
+                           (composite ? " does not contain elements." : " does not refer to elements."));
+        }
+    }
+
+    void readChildren(pugi::xml_node node, ModelElement const& element,
+                      meta::Property const& property, std::size_t depth) {
+        expectElementType(node, property, true);
+        checkAttributes(node, {format::nameAttribute});
+        std::vector<pugi::xml_node> children;
+        for (auto child : node.children()) {
+            expectTag(child, format::elementTag);
+            children.push_back(child);
+        }
+        if (!property->isMany()) {
+            if (children.size() > 1) {
+                fail(children[1], "The property " + inQuotes(property->getName()) +
+                                      " holds one element at most.");
+            }
+            if (children.empty()) {
+                builder_.clearObjectValue(element, property);
+                return;
+            }
+            auto const child = readElement(children.front(), property->getType(), depth + 1);
+            builder_.setObjectValue(element, property, child);
+            return;
+        }
+        auto const start = element->getReferences(property).size();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            auto const child = readElement(children[i], property->getType(), depth + 1);
+            builder_.setObjectValue(element, property, child, start + i);
+        }
+    }
+
+    void readReferences(pugi::xml_node node, ModelElement const& element,
+                        meta::Property const& property) {
+        expectElementType(node, property, false);
+        checkAttributes(node, {format::nameAttribute});
+        PendingReference pending{element, property, {}, node.offset_debug()};
+        for (auto child : node.children()) {
+            expectTag(child, format::targetTag);
+            checkAttributes(child,
+                            {format::classAttribute, format::idAttribute, format::uuidAttribute});
+            expectNoChildren(child);
+            if (!property->isMany() && !pending.targets.empty()) {
+                fail(child, "The property " + inQuotes(property->getName()) +
+                                " refers to one element at most.");
+            }
+            auto cls = classOf(child, property->getType());
+            if (!child.attribute(format::idAttribute) && !child.attribute(format::uuidAttribute)) {
+                fail(child, "The reference names no element.");
+            }
+            pending.targets.push_back({std::move(cls), elementIdOf(child), child.offset_debug()});
+        }
+        references_.push_back(std::move(pending));
+    }
+
+    ModelElement find(PendingReference const& pending, Target const& target) {
+        ModelElement found;
+        if (auto const* processor = customizer_.findIdentifierProcessor(target.cls)) {
+            found = (*processor)(model_, target.cls, target.id);
+            if (!found) {
+                return found;
+            }
+        } else {
+            if (target.id.hasElementId()) {
+                auto const it = byElementId_.find(target.id.getElementId());
+                if (it != byElementId_.end()) {
+                    found = it->second;
+                }
+            }
+            if (!found) {
+                found = builder_.findReference(model_, target.id);
+            }
+            if (!found) {
+                failAt(target.offset, "The element of " + inQuotes(target.cls->getQualifiedName()) +
+                                          " that " + inQuotes(pending.property->getName()) +
+                                          " refers to cannot be found.");
+            }
+        }
+        if (!found->getMetaClassImpl().conformsTo(pending.property->getType())) {
+            failAt(target.offset, "The element found for " +
+                                      inQuotes(pending.property->getName()) + " is not a " +
+                                      inQuotes(pending.property->getType()->getQualifiedName()) +
+                                      ".");
+        }
+        return found;
+    }
+
+    void resolve(PendingReference const& pending) {
+        auto const& property = pending.property;
+        if (!property->isMany()) {
+            auto const target =
+                pending.targets.empty() ? ModelElement() : find(pending, pending.targets.front());
+            if (target) {
+                builder_.setObjectValue(pending.element, property, target);
+            } else {
+                builder_.clearObjectValue(pending.element, property);
+            }
+            return;
+        }
+        auto index = pending.element->getReferences(property).size();
+        for (auto const& target : pending.targets) {
+            if (auto const found = find(pending, target)) {
+                builder_.setObjectValue(pending.element, property, found, index++);
+            }
+        }
+    }
+
+    std::u16string const& path_;
+    std::string const& source_;
+    Model const& model_;
+    ModelBuilder& builder_;
+    ParseCustomizer const& customizer_;
+    std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>>
+        byElementId_;
+    std::vector<PendingReference> references_;
+};
+
+}  // namespace
+
+XmlParser::XmlParser(std::unique_ptr<ModelBuilder> builder,
+                     std::unique_ptr<ParseCustomizer> customizer)
+    : builder_(std::move(builder)), customizer_(std::move(customizer)) {
+    if (!builder_ || !customizer_) {
+        detail::raiseInvalidArgument("An XML parser needs a model builder and a customizer.");
+    }
+}
+
+XmlParser::~XmlParser() = default;
+
+void XmlParser::parseFile(std::u16string const& path, UpdateModelURI update) {
+    if (update != UpdateModelURI::No) {
+        detail::raiseInvalidArgument("Models have no location to update.");
+    }
+    if (!model_) {
+        detail::raiseLogicError("The XML parser has no target model.");
+    }
+    std::string const source = readFile(path);
+    pugi::xml_document document;
+    auto const result = document.load_buffer(source.data(), source.size(), pugi::parse_default,
+                                             pugi::encoding_auto);
+    if (!result) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + " (line " +
+                        lineOf(source, result.offset) + "): " + result.description() + ".");
+    }
+    Reader(path, source, model_, *builder_, *customizer_).read(document);
+}
+
+}  // namespace ormel::io

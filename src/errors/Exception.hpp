@@ -16,7 +16,7 @@ namespace varnock::repository {
 template <class MsgId>
 class Exception : public IException {
 public:
-    using Held = foundation::core::except::Exception<MsgId, std::exception>;
+    using Held = ::foundation::core::except::Exception<MsgId, std::exception>;
 
     template <class... Args>
     requires std::constructible_from<MsgId, Args const&...>

@@ -7,7 +7,7 @@ namespace varnock::repository {
 FailureReason failureReason(std::exception_ptr const& failure) {
     try {
         std::rethrow_exception(failure);
-    } catch (foundation::core::except::IException const& e) {
+    } catch (::foundation::core::except::IException const& e) {
         return e.ToUstring();
     } catch (std::exception const& e) {
         return std::string(e.what());

@@ -6,6 +6,6 @@ namespace varnock::repository {
 
 // Interface of every failure of the "targetrepository" catalogs. It is not a
 // std::exception: callers catch it (or foundation::core::except::IException).
-class IException : public foundation::core::except::IMsgIDException {};
+class IException : public ::foundation::core::except::IMsgIDException {};
 
 }  // namespace varnock::repository

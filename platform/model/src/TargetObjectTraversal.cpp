@@ -30,7 +30,8 @@ bool holdsElements(PropertyImpl const& property) {
 
 class Walk {
 public:
-    explicit Walk(TargetObjectTraversal::Strategy& strategy) : strategy_(strategy) {}
+    explicit Walk(TargetObjectTraversal::Strategy& strategy)
+        : strategy_(strategy), data_(target::Data::metaClass()) {}
 
     void enter(target::Data const& object) {
         entered_.insert(object.get());
@@ -69,7 +70,7 @@ private:
 
     void reportElements(target::Data const& owner, Property const& property) {
         PropertyImpl const& p = property.getImpl();
-        bool const holdsData = p.getType().getImpl().conformsTo(target::Data::metaClass());
+        bool const holdsData = p.getType().getImpl().conformsTo(data_);
         if (!p.isMany() && !holdsData) {
             return;  // a single element that is no target data has no callback
         }
@@ -98,20 +99,21 @@ private:
         // A snapshot: strategies may change the model while its elements are reported.
         std::vector<ModelElement> const items = collection->getItems();
         for (std::size_t i = 0; i < items.size(); ++i) {
-            target::Data const element(items[i]);
-            if (strategy_.foundTargetObjectCollectionElement(property, value, element, i)) {
-                enterOnce(element);
+            target::Data const item(items[i]);
+            if (strategy_.foundTargetObjectCollectionElement(property, value, item, i)) {
+                enterOnce(item);
             }
         }
     }
 
-    void enterOnce(ModelElement const& element) {
-        if (element && !entered_.contains(element.get())) {
-            enter(target::Data(element));
+    void enterOnce(ModelElement const& held) {
+        if (held && !entered_.contains(held.get())) {
+            enter(target::Data(held));
         }
     }
 
     TargetObjectTraversal::Strategy& strategy_;
+    ormel::meta::Class const data_;
     std::unordered_set<ModelElementImpl const*> entered_;
 };
 

@@ -238,6 +238,17 @@ std::function<void()> ReferenceCollection::makeRestorer() {
     return [this, items = items_]() { items_ = items; };
 }
 
+template class PrimitiveCollection<bool, std::vector<bool>>;
+template class PrimitiveCollection<signed char, std::vector<signed char>>;
+template class PrimitiveCollection<short, std::vector<short>>;
+template class PrimitiveCollection<int, std::vector<int>>;
+template class PrimitiveCollection<long, std::vector<long>>;
+template class PrimitiveCollection<unsigned char, std::vector<unsigned char>>;
+template class PrimitiveCollection<unsigned short, std::vector<unsigned short>>;
+template class PrimitiveCollection<unsigned int, std::vector<unsigned int>>;
+template class PrimitiveCollection<unsigned long, std::vector<unsigned long>>;
+template class PrimitiveCollection<double, std::vector<double>>;
+template class PrimitiveCollection<std::u16string, std::vector<std::u16string>>;
 template class PrimitiveSequence<bool>;
 template class PrimitiveSequence<signed char>;
 template class PrimitiveSequence<short>;

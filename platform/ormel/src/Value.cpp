@@ -124,6 +124,10 @@ bool Value::operator==(Value const& other) const {
         return datum_ == other.datum_;
     }
     if (ops_ != nullptr && other.ops_ != nullptr) {
+        if (ops_->element != nullptr && other.ops_->element != nullptr) {
+            // Element data compare by identity, whatever handle type holds them.
+            return ops_->element(datum_)->get() == other.ops_->element(other.datum_)->get();
+        }
         return *ops_->type == *other.ops_->type && ops_->compare(datum_, other.datum_);
     }
     auto const* a = getCollection();

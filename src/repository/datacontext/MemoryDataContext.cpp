@@ -328,8 +328,7 @@ void MemoryDataContext::notify(Notify const& notifyListener) const {
     // subscribers as they were when it began.
     auto const round = subscribers;
     for (auto const& entry : round) {
-        auto const held = entry.subscription.lock();
-        if (!held || !entry.subscriber->alive()) {
+        if (!entry.subscriber->alive()) {
             continue;
         }
         notifyListener(*entry.subscriber->getListener());

@@ -160,6 +160,31 @@ TEST_F(Reflection, SetReplacesAManyValuedContent) {
     EXPECT_TRUE(texts.empty());
 }
 
+TEST_F(Reflection, CollectionsCopyAndAppendWithoutKnowingTheirItemType) {
+    auto from = make();
+    auto to = make();
+    from->getSequence<std::u16string>(p(u"Texts")).append(std::vector<std::u16string>{u"x", u"y"});
+    from->getSequence<int>(p(u"Colors")).append(std::vector<int>{3, 1});
+    from->getReferences(p(u"Refs")).add(from);
+    for (char16_t const* name : {u"Texts", u"Colors", u"Refs"}) {
+        to->getCollection(p(name)).assignFrom(from->getCollection(p(name)));
+        EXPECT_TRUE(to->get(p(name), PUBLIC) == from->get(p(name), PUBLIC));
+    }
+    EXPECT_THROW(to->getCollection(p(u"Ints")).assignFrom(from->getCollection(p(u"Texts"))),
+                 std::logic_error);
+
+    auto* colors = from->get(p(u"Colors"), PUBLIC).getPrimitiveCollection();
+    auto& target = to->getCollection(p(u"Colors"));
+    target.clear();
+    for (auto const& v : colors->getValues()) {
+        target.appendValue(v);
+    }
+    EXPECT_EQ(to->getSequence<int>(p(u"Colors")).getItems(), (std::vector<int>{3, 1}));
+    EXPECT_THROW(target.appendValue(Value::create(p(u"Text")->getType(), u"no")), Incompatible);
+    to->getCollection(p(u"Refs")).appendValue(Value::createElement(to, model().thing));
+    EXPECT_EQ(to->getReferences(p(u"Refs")).size(), 2U);
+}
+
 TEST_F(Reflection, DerivedPropertiesAndTheContainerBackReference) {
     auto e = make();
     e->set(p(u"Text"), Value::create(p(u"Text")->getType(), u"x"), PUBLIC);

@@ -297,6 +297,14 @@ TEST(ValueEquality, KindsTypesAndData) {
     EXPECT_TRUE(f.thing->get(ints, PUBLIC) == other->get(ints, PUBLIC));
     other->getSequence<int>(ints).append(3);
     EXPECT_FALSE(f.thing->get(ints, PUBLIC) == other->get(ints, PUBLIC));
+    // Element values: identity, whatever handle type carries the element.
+    auto const ref = model()(u"Ref");
+    f.thing->set(ref, Value::createElement(Thing(other), model().thing), PUBLIC);
+    EXPECT_TRUE(f.thing->get(ref, PUBLIC) == Value::createElement(Thing(other), model().thing));
+    EXPECT_EQ(f.thing->get(ref, PUBLIC).hash(),
+              Value::createElement(Thing(other), model().thing).hash());
+    EXPECT_FALSE(f.thing->get(ref, PUBLIC) == Value::createElement(Thing(f.thing), model().thing));
+    EXPECT_TRUE(other->get(ref, PUBLIC) == Value::createElement(ModelElement(), model().thing));
     Value copy = f.thing->get(ints, PUBLIC);
     Value moved = std::move(copy);
     EXPECT_TRUE(moved == f.thing->get(ints, PUBLIC));

@@ -243,3 +243,40 @@ TEST(TargetModel, ModelClassesAreRegisteredByName) {
 
 }  // namespace
 }  // namespace target::test
+
+namespace target::test {
+namespace {
+
+TEST(TargetModel, ElementValuesPassTheChecksOfTheirClasses) {
+    ormel::Model model = newModel();
+    auto processor = make<Object>(model, Processor::metaClass());
+    auto type = make<Data>(model, DataType::metaClass());
+    auto note = make(model, testing::Note::metaClass());
+    struct Row {
+        ormel::Value value;
+        bool data;
+        bool object;
+    };
+    Row const rows[] = {
+        {ormel::Value::createElement(processor, Object::metaClass()), true, true},
+        {ormel::Value::createElement(type, Data::metaClass()), true, false},
+        {ormel::Value::createElement(note, ormel::ModelElement::metaClass()), false, false},
+        // Empty, typed by the declared class.
+        {ormel::Value::createElement(Object(), Object::metaClass()), true, true},
+        {ormel::Value::create(metaEnum<Endianess>(), 1), false, false},
+    };
+    for (Row const& row : rows) {
+        EXPECT_EQ(row.value.isCompatible<Data>(), row.data);
+        EXPECT_EQ(row.value.isCompatible<Object>(), row.object);
+    }
+    // Datum operations of the Data handle: identity and the element identifier's hash.
+    ormel::Value const a = ormel::Value::createElement(Data(processor), Data::metaClass());
+    ormel::Value const b = ormel::Value::createElement(Data(processor), Data::metaClass());
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.hash(), ormel::services::hashers::ORMELHasher{}(processor->getElementId()));
+    EXPECT_EQ(a.getValue<Data>(), processor);
+    EXPECT_FALSE(a == ormel::Value::createElement(type, Data::metaClass()));
+}
+
+}  // namespace
+}  // namespace target::test

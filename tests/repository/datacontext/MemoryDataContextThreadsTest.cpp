@@ -21,33 +21,45 @@ TEST(MemoryDataContextThreadsTest, ReleasingSubscriptionsWhileChangesAreDelivere
     LayeredRepository layers;
     auto& layer = layers.addLayer(DataSource::Session);
     Scratch scratch;
-    constexpr int rounds = 300;
-    std::vector<std::shared_ptr<subscribe::ISubscription>> made(rounds);
-    std::atomic<int> published{0};
-    std::atomic<int> told{0};
-    auto listener =
-        std::make_shared<subscribe::FunctionListener>([&told] { told.fetch_add(1); });
-    for (auto& subscription : made) {
+    constexpr int subscriptionCount = 200;
+    constexpr int maxAdds = 5000;
+    std::atomic<long> told{0};
+    std::atomic<bool> allReleased{false};
+    auto listener = std::make_shared<subscribe::FunctionListener>([&told] { told.fetch_add(1); });
+    std::vector<std::shared_ptr<subscribe::ISubscription>> subscriptions(subscriptionCount);
+    for (auto& subscription : subscriptions) {
         subscription = layer.subscribe(listener);
     }
-    std::vector<std::shared_ptr<subscribe::ISubscription>> toRelease = made;
-    made.clear();
 
+    // Each release waits for deliveries to be under way, so releases fall inside them.
     std::thread releaser([&] {
-        for (auto& subscription : toRelease) {
-            while (published.load() == 0) {
+        for (int i = 0; i < subscriptionCount; ++i) {
+            while (told.load() <= i) {
                 std::this_thread::yield();
             }
-            subscription.reset();
+            subscriptions[i].reset();
         }
+        allReleased.store(true);
     });
-    for (int i = 0; i < 20; ++i) {
-        auto p = scratch.make(target::Processor::metaClass(), u"P" + std::u16string(1, u'a' + i));
-        published.store(1);
-        EXPECT_NO_THROW(layers.addTo(DataSource::Session, {p}));
+    int adds = 0;
+    int failures = 0;
+    while (!allReleased.load() && adds < maxAdds) {
+        auto const number = std::to_string(adds);
+        auto const name = u"P" + std::u16string(number.begin(), number.end());
+        try {
+            layers.addTo(DataSource::Session, {scratch.make(target::Processor::metaClass(), name)});
+        } catch (...) {
+            ++failures;
+        }
+        ++adds;
     }
     releaser.join();
-    EXPECT_GT(told.load(), 0);
+
+    EXPECT_EQ(failures, 0);
+    ASSERT_TRUE(allReleased.load());
+    auto const before = told.load();
+    layers.addTo(DataSource::Session, {scratch.make(target::Processor::metaClass(), u"Last")});
+    EXPECT_EQ(told.load(), before);
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ private:
     bool unique_;
 };
 
+extern template class PrimitiveCollection<bool, std::vector<bool>>;
+extern template class PrimitiveCollection<signed char, std::vector<signed char>>;
+extern template class PrimitiveCollection<short, std::vector<short>>;
+extern template class PrimitiveCollection<int, std::vector<int>>;
+extern template class PrimitiveCollection<long, std::vector<long>>;
+extern template class PrimitiveCollection<unsigned char, std::vector<unsigned char>>;
+extern template class PrimitiveCollection<unsigned short, std::vector<unsigned short>>;
+extern template class PrimitiveCollection<unsigned int, std::vector<unsigned int>>;
+extern template class PrimitiveCollection<unsigned long, std::vector<unsigned long>>;
+extern template class PrimitiveCollection<double, std::vector<double>>;
+extern template class PrimitiveCollection<std::u16string, std::vector<std::u16string>>;
 extern template class PrimitiveSequence<bool>;
 extern template class PrimitiveSequence<signed char>;
 extern template class PrimitiveSequence<short>;

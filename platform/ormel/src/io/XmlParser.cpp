@@ -473,7 +473,8 @@ void XmlParser::parseFile(std::u16string const& path, UpdateModelURI update) {
     }
     std::string const source = readFile(path);
     pugi::xml_document document;
-    auto const result = document.load_buffer(source.data(), source.size(), pugi::parse_default,
+    auto const result = document.load_buffer(source.data(), source.size(),
+                                             pugi::parse_default | pugi::parse_doctype,
                                              pugi::encoding_auto);
     if (!result) {
         throw ReadError("Cannot read the file " + inQuotes(path) + " (line " +

@@ -1,0 +1,85 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "IoSupport.hpp"
+
+namespace {
+
+using namespace ormel;
+using namespace iotest;
+namespace fs = std::filesystem;
+
+TEST(SerializationOutput, ReplacesALongerFileWhole) {
+    TempDir dir;
+    auto const path = dir.file("m.xml");
+    writeBytes(path, std::string(100000, 'x'));
+    auto model = newModel();
+    make(model, classes().item, u"only");
+    io::XmlSerializer serializer;
+    configureLikeSystem(serializer.getCustomizer());
+    save(model, path, serializer);
+
+    auto const text = readBytes(path);
+    EXPECT_LT(text.size(), 5000u);
+    EXPECT_EQ(text.find('x' + std::string(20, 'x')), std::string::npos);
+    auto readBack = newModel();
+    auto parser = makeParser(readBack, std::make_unique<io::ModelBuilder>(), nullptr);
+    load(*parser, path);
+    EXPECT_EQ(describe(readBack), describe(model));
+}
+
+// A model the format cannot express fails before anything is written: an
+// existing file keeps its content and no new file is left behind.
+TEST(SerializationOutput, FailedSerializeLeavesTheFileAlone) {
+    auto model = newModel();
+    auto const& c = classes();
+    setRef(make(model, c.item, u"a"), u"PartRef", c.part->instantiate(model, {}));
+    io::XmlSerializer serializer;
+    configureLikeSystem(serializer.getCustomizer());
+
+    TempDir dir;
+    auto const existing = dir.file("existing.xml");
+    writeBytes(existing, "previous content");
+    EXPECT_THROW(save(model, existing, serializer), io::WriteError);
+    EXPECT_EQ(readBytes(existing), "previous content");
+
+    auto const fresh = dir.file("fresh.xml");
+    EXPECT_THROW(save(model, fresh, serializer), io::WriteError);
+    EXPECT_FALSE(fs::exists(fs::path(fresh)));
+}
+
+TEST(SerializationOutput, UnwritablePathsThrow) {
+    TempDir dir;
+    auto const span = log::Span::create("ormel::cpp");
+    for (auto const& path : {dir.file("missing/m.xml"), dir.path().u16string(), std::u16string(),
+                             std::u16string(u"/proc/ormel-io-no-such-file")}) {
+        EXPECT_THROW(io::SerializationOutput::forFile(path, span), io::WriteError)
+            << fs::path(path).string();
+    }
+}
+
+TEST(SerializationOutput, DestructionFlushesWhatWasWritten) {
+    TempDir dir;
+    auto const path = dir.file("out.txt");
+    writeBytes(path, "a much longer previous content");
+    {
+        auto output = io::SerializationOutput::forFile(path, log::Span::create("ormel::cpp"));
+        auto moved = std::move(output);
+        moved.write("new ");
+        moved.write("text");
+    }
+    EXPECT_EQ(readBytes(path), "new text");
+}
+
+TEST(SerializationOutput, WriteFailuresSurfaceOnFlush) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    auto output = io::SerializationOutput::forFile(u"/dev/full", log::Span::create("ormel::cpp"));
+    output.write(std::string(1 << 16, 'x'));
+    EXPECT_THROW(output.flush(), io::WriteError);
+}
+
+}  // namespace

@@ -109,26 +109,41 @@ void BM_PropertyLookupByName(benchmark::State& state) {
 }
 BENCHMARK(BM_PropertyLookupByName);
 
+// Models are replaced every 10000 elements (untimed), so that the figure is
+// the creation and not the growth of one huge table.
 void BM_ElementCreation(benchmark::State& state) {
     auto const& s = sample();
     auto m = newModel();
+    int made = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.cls->instantiate(m, {}).get());
+        if (++made == 10000) {
+            state.PauseTiming();
+            m = newModel();
+            made = 0;
+            state.ResumeTiming();
+        }
     }
-    state.counters["elements"] = static_cast<double>(m->getElementCount());
 }
 BENCHMARK(BM_ElementCreation);
 
-// Creation inside transactions of 100 elements each, committed.
+// Creation and initialisation inside transactions of 100 elements each,
+// committed, into a fresh model each time (untimed).
 void BM_ElementCreationInTransaction(benchmark::State& state) {
     auto const& s = sample();
-    auto m = newModel();
     for (auto _ : state) {
+        state.PauseTiming();
+        auto m = newModel();
+        state.ResumeTiming();
         auto t = m->beginTransaction(true);
         for (int i = 0; i < 100; ++i) {
             s.cls->instantiate(m, {})->initialize();
         }
         benchmark::DoNotOptimize(t->commit());
+        state.PauseTiming();
+        t.reset();
+        m = Model();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }

@@ -179,7 +179,9 @@ void ElementAccess::buildLayout(meta::ClassImpl const& cls) {
     auto& r = registry();
     layout->access.resize(r.propertyCount.load());
     for (auto const* c : order) {
-        for (auto const& [name, property] : c->ownedAttributes_) {
+        for (auto const& entry : c->ownedAttributes_) {
+            auto const& name = entry.first;
+            auto const& property = entry.second;
             auto const& p = property.getImpl();
             layout->allAttributes.push_back(property);
             meta::PropertyAccess access;
@@ -240,7 +242,7 @@ void ElementAccess::buildLayout(meta::ClassImpl const& cls) {
             }
             layout->access[p.getIndex()] = access;
             auto it = std::find_if(layout->byName.begin(), layout->byName.end(),
-                                   [&](auto const& entry) { return entry.first == name; });
+                                   [&](auto const& known) { return known.first == name; });
             if (it != layout->byName.end()) {
                 it->second = &p;  // a subclass's own property wins
             } else {

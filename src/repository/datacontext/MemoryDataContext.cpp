@@ -328,7 +328,8 @@ void MemoryDataContext::notify(Notify const& notifyListener) const {
     // subscribers as they were when it began.
     auto const round = subscribers;
     for (auto const& entry : round) {
-        if (!entry.subscriber->alive()) {
+        auto const held = entry.subscription.lock();
+        if (!held || !entry.subscriber->alive()) {
             continue;
         }
         notifyListener(*entry.subscriber->getListener());

@@ -266,6 +266,22 @@ TEST_F(Reflection, GenericInterfaceOfSequencesAndSets) {
     EXPECT_EQ(seq.size(), 0U);
 }
 
+TEST_F(Reflection, AUniqueSequenceNeverHoldsAnElementTwice) {
+    auto owner = make();
+    auto x = make();
+    auto y = make();
+    auto& refs = owner->getReferences(p(u"UniqueRefs"));
+    EXPECT_TRUE(refs.isSequence());
+    refs.add(x);
+    refs.add(y);
+    refs.add(x);
+    EXPECT_EQ(refs.getItems(), (std::vector<ModelElement>{x, y}));
+    refs.replace(1, x);  // x is held already: the item at 1 goes
+    EXPECT_EQ(refs.getItems(), std::vector<ModelElement>{x});
+    refs.insert(0, y);
+    EXPECT_EQ(refs.getItems(), (std::vector<ModelElement>{y, x}));
+}
+
 TEST_F(Reflection, ProxiesResolveInPlace) {
     auto owner = make();
     auto real = make();

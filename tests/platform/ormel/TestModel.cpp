@@ -77,6 +77,7 @@ TestModel build() {
     t.addProperty(single(u"Ref", m.thing));
     t.addProperty(many(u"Refs", m.thing));
     t.addProperty(many(u"RefSet", m.thing, true, false));
+    t.addProperty(many(u"UniqueRefs", m.thing, true));
     auto child = single(u"Child", m.part);
     child.isComposite = true;
     child.isSettable = false;

@@ -173,6 +173,22 @@ TEST(Transaction, CommitKeepsChangesAndNestedRollbackUndoesOnlyItsOwn) {
     EXPECT_FALSE(s.m->contains(s.b));
 }
 
+TEST(Transaction, AnInnerCommitIsUndoneWithItsOuterTransaction) {
+    Populated s;
+    auto const before = fingerprint(s.m);
+    {
+        auto outer = s.m->beginTransaction(true);
+        {
+            auto inner = s.m->beginTransaction(true);
+            changes().back().apply(s);
+            (void)model().thing->instantiate(s.m, {});
+            EXPECT_EQ(inner->commit(), 1);
+        }
+        s.loose->destroy();
+    }
+    EXPECT_EQ(fingerprint(s.m), before);
+}
+
 TEST(Transaction, CommitsMustFollowTheOrderOfBeginning) {
     Populated s;
     auto outer = s.m->beginTransaction(true);

@@ -62,15 +62,13 @@ TEST_P(MalformedFile, IsRefused) {
     EXPECT_EQ(target->getElementCount(), 1u);
 }
 
-std::string const manyParts =
-    nested(R"(<element class="iotest.Part"><contains name="Sub">)", "</contains></element>",
-           100000);
+std::string const manyParts = nested(R"(<element class="iotest.Part"><contains name="Sub">)",
+                                     "</contains></element>", 100000);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedFile,
     ::testing::Values(
-        BadFile{"empty file", ""},
-        BadFile{"no XML", "hello"},
+        BadFile{"empty file", ""}, BadFile{"no XML", "hello"},
         BadFile{"truncated", R"(<ormel-model version="1"><element class="iotest.Item">)"},
         BadFile{"mismatched tags", model(R"(<element class="iotest.Item"></contains>)")},
         BadFile{"another root", R"(<model version="1"/>)"},
@@ -78,11 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no version", R"(<ormel-model/>)"},
         BadFile{"two roots", R"(<ormel-model version="1"/><ormel-model version="1"/>)"},
         BadFile{"doctype", R"(<!DOCTYPE x [<!ENTITY a "aaaa">]><ormel-model version="1"/>)"},
-        BadFile{"text in the root", model("text")},
-        BadFile{"unknown tag", model("<thing/>")},
+        BadFile{"text in the root", model("text")}, BadFile{"unknown tag", model("<thing/>")},
         BadFile{"unknown attribute", model(R"(<element class="iotest.Item" colour="red"/>)")},
-        BadFile{"repeated attribute",
-                model(R"(<element class="iotest.Item" id="a" id="b"/>)")},
+        BadFile{"repeated attribute", model(R"(<element class="iotest.Item" id="a" id="b"/>)")},
         BadFile{"no class", model("<element/>")},
         BadFile{"unknown class", model(R"(<element class="iotest.Nothing"/>)")},
         BadFile{"abstract class", model(R"(<element class="iotest.Named"/>)")},
@@ -116,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"ill-formed UTF-8", item("<attribute name=\"Text\" value=\"\xC3\x28\"/>")},
         BadFile{"UTF-8 surrogate", item("<attribute name=\"Text\" value=\"\xED\xA0\x80\"/>")},
         BadFile{"unknown literal", item(R"(<attribute name="Color" value="Purple"/>)")},
-        BadFile{"bad item", item(R"(<attribute name="I32s"><item value="1"/><item value="x"/></attribute>)")},
+        BadFile{"bad item",
+                item(R"(<attribute name="I32s"><item value="1"/><item value="x"/></attribute>)")},
         BadFile{"item without value", item(R"(<attribute name="I32s"><item/></attribute>)")},
         BadFile{"value for a list", item(R"(<attribute name="I32s" value="1"/>)")},
         BadFile{"items for a single value",
@@ -143,16 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(uuid="0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b"/></refers>)")},
         BadFile{"malformed element identifier",
                 model(R"(<element class="iotest.Part" uuid="not-a-uuid"/>)")},
-        BadFile{"braced element identifier",
-                model(R"(<element class="iotest.Part" uuid="{0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b}"/>)")},
-        BadFile{"nil element identifier",
-                model(R"(<element class="iotest.Part" uuid="00000000-0000-0000-0000-000000000000"/>)")},
-        BadFile{"repeated element identifier",
-                model(R"(<element class="iotest.Part" uuid="0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b"/>)"
-                      R"(<element class="iotest.Part" uuid="0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b"/>)")},
+        BadFile{
+            "braced element identifier",
+            model(
+                R"(<element class="iotest.Part" uuid="{0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b}"/>)")},
+        BadFile{
+            "nil element identifier",
+            model(R"(<element class="iotest.Part" uuid="00000000-0000-0000-0000-000000000000"/>)")},
+        BadFile{
+            "repeated element identifier",
+            model(R"(<element class="iotest.Part" uuid="0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b"/>)"
+                  R"(<element class="iotest.Part" uuid="0b9f2f3c-5a62-4b8e-9a51-3c1d2e4f5a6b"/>)")},
         BadFile{"deep foreign tags", model(nested("<a>", "</a>", 200000))},
-        BadFile{"deep containment",
-                item(R"(<contains name="Part">)" + manyParts + "</contains>")}),
+        BadFile{"deep containment", item(R"(<contains name="Part">)" + manyParts + "</contains>")}),
     [](::testing::TestParamInfo<BadFile> const& info) {
         std::string name;
         for (char ch : std::string(info.param.what)) {

@@ -95,8 +95,8 @@ void InitializingBuilder::setObjectValue(ModelElement const& element,
 }
 
 void InitializingBuilder::setObjectValue(ModelElement const& element,
-                                         meta::Property const& property,
-                                         ModelElement const& value, unsigned long index) {
+                                         meta::Property const& property, ModelElement const& value,
+                                         unsigned long index) {
     dropDefaultChild(element, property);
     ModelBuilder::setObjectValue(element, property, value, index);
 }

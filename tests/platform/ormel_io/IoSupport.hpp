@@ -68,7 +68,8 @@ public:
                         ormel::ModelElement const& value, unsigned long index) override;
 
 private:
-    void dropDefaultChild(ormel::ModelElement const& element, ormel::meta::Property const& property);
+    void dropDefaultChild(ormel::ModelElement const& element,
+                          ormel::meta::Property const& property);
 };
 
 // A parser into model with builder; lookup, when given, resolves Named.

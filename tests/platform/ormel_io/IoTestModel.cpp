@@ -1,8 +1,8 @@
 #include "IoTestModel.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <algorithm>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -60,6 +60,8 @@ meta::PropertySpec composite(meta::PropertySpec spec) {
     return spec;
 }
 
+class PlainImpl : public ModelElementImpl {};
+
 class HolderImpl : public ModelElementImpl {
 public:
     void initialize() override {
@@ -80,9 +82,9 @@ Classes build() {
     c.color = meta::Enum::create(u"iotest.Color", {{u"Red", 1}, {u"Green", 2}, {u"Blue", 3}});
     c.named = meta::Class::create({u"iotest.Named", {}, true, false, {}});
     c.item = meta::Class::create(
-        {u"iotest.Item", {c.named}, false, false, [] { return std::make_unique<ModelElementImpl>(); }});
+        {u"iotest.Item", {c.named}, false, false, [] { return std::make_unique<PlainImpl>(); }});
     c.part = meta::Class::create(
-        {u"iotest.Part", {}, false, false, [] { return std::make_unique<ModelElementImpl>(); }});
+        {u"iotest.Part", {}, false, false, [] { return std::make_unique<PlainImpl>(); }});
     c.holder = meta::Class::create(
         {u"iotest.Holder", {c.named}, false, false, [] { return std::make_unique<HolderImpl>(); }});
 
@@ -310,8 +312,8 @@ std::string describe(Model const& model) {
         render(ModelElement(const_cast<ModelElementImpl*>(impl)), at, places, out);
     }
     if (model->getAllElements().size() != places.size()) {
-        out += "stray elements: " +
-               std::to_string(model->getAllElements().size() - places.size()) + "\n";
+        out += "stray elements: " + std::to_string(model->getAllElements().size() - places.size()) +
+               "\n";
     }
     return out;
 }

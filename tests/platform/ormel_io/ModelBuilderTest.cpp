@@ -50,8 +50,9 @@ TEST(ModelBuilder, TheReaderMakesAndSetsEverythingThroughIt) {
     auto a = make(model, c.item, u"a");
     auto b = make(model, c.item, u"b");
     setSingle(a, u"I32", 4);
-    set(a, u"Texts", Value::createSequence(standard(meta::PrimitiveKind::String),
-                                           std::vector<std::u16string>{u"x"}));
+    set(a, u"Texts",
+        Value::createSequence(standard(meta::PrimitiveKind::String),
+                              std::vector<std::u16string>{u"x"}));
     auto part = c.part->instantiate(model, {});
     setRef(part, u"Tag", b);
     addRef(a, u"Parts", part);
@@ -96,8 +97,8 @@ TEST(ModelBuilder, BaseOperationsDoWhatTheySay) {
     auto p2 = c.part->instantiate(model, {});
     auto p3 = c.part->instantiate(model, {});
     builder.setObjectValue(owner, parts, p1, 0);
-    builder.setObjectValue(owner, parts, p2, 0);    // before p1
-    builder.setObjectValue(owner, parts, p3, 99);   // past the end: appended
+    builder.setObjectValue(owner, parts, p2, 0);   // before p1
+    builder.setObjectValue(owner, parts, p3, 99);  // past the end: appended
     auto const* items = get(owner, u"Parts").getReferenceCollection();
     ASSERT_EQ(items->size(), 3u);
     EXPECT_EQ((*items)[0], p2);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,11 @@ struct Rich {
         setSingle(item(u"u16"), u"U16", std::numeric_limits<unsigned short>::max());
         setSingle(item(u"u32"), u"U32", std::numeric_limits<unsigned int>::max());
         setSingle(item(u"u64"), u"U64", std::numeric_limits<unsigned long>::max());
-        for (double real : {0.1, -0.0, 0.0, std::numeric_limits<double>::denorm_min(),
-                            std::numeric_limits<double>::max(),
-                            std::numeric_limits<double>::lowest(), 1e-300,
-                            std::numeric_limits<double>::quiet_NaN(),
-                            std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity()}) {
+        for (double real :
+             {0.1, -0.0, 0.0, std::numeric_limits<double>::denorm_min(),
+              std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(), 1e-300,
+              std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()}) {
             setSingle(item(u"real"), u"Real", real);
         }
         for (auto const& text : awkwardTexts) {
@@ -77,8 +77,9 @@ struct Rich {
         setSingle(item(u"fixed"), u"Fixed", 5);
 
         auto lists = item(u"lists");
-        set(lists, u"Flags", Value::createSequence(standard(PrimitiveKind::Boolean),
-                                                   std::vector<bool>{true, false, true}));
+        set(lists, u"Flags",
+            Value::createSequence(standard(PrimitiveKind::Boolean),
+                                  std::vector<bool>{true, false, true}));
         set(lists, u"I8s",
             Value::createSequence(standard(PrimitiveKind::Integer8),
                                   std::vector<signed char>{-128, 0, 127}));
@@ -86,25 +87,29 @@ struct Rich {
             Value::createSequence(standard(PrimitiveKind::Integer16), std::vector<short>{-1, 1}));
         set(lists, u"I32s",
             Value::createSequence(standard(PrimitiveKind::Integer), std::vector<int>{3, 1, 3, 2}));
-        set(lists, u"I64s", Value::createSequence(standard(PrimitiveKind::Integer64),
-                                                  std::vector<long>{std::numeric_limits<long>::max()}));
+        set(lists, u"I64s",
+            Value::createSequence(standard(PrimitiveKind::Integer64),
+                                  std::vector<long>{std::numeric_limits<long>::max()}));
         set(lists, u"U8s",
             Value::createSequence(standard(PrimitiveKind::UInteger8),
                                   std::vector<unsigned char>{0, 255, 0}));
-        set(lists, u"U16s", Value::createSequence(standard(PrimitiveKind::UInteger16),
-                                                  std::vector<unsigned short>{7}));
-        set(lists, u"U32s", Value::createSequence(standard(PrimitiveKind::UnlimitedNatural),
-                                                  std::vector<unsigned int>{1, 2}));
-        set(lists, u"U64s", Value::createSequence(standard(PrimitiveKind::UInteger64),
-                                                  std::vector<unsigned long>{9, 8}));
+        set(lists, u"U16s",
+            Value::createSequence(standard(PrimitiveKind::UInteger16),
+                                  std::vector<unsigned short>{7}));
+        set(lists, u"U32s",
+            Value::createSequence(standard(PrimitiveKind::UnlimitedNatural),
+                                  std::vector<unsigned int>{1, 2}));
+        set(lists, u"U64s",
+            Value::createSequence(standard(PrimitiveKind::UInteger64),
+                                  std::vector<unsigned long>{9, 8}));
         set(lists, u"Reals",
-            Value::createSequence(standard(PrimitiveKind::Real),
-                                  std::vector<double>{std::numeric_limits<double>::quiet_NaN(),
-                                                      -0.0, 1.5, 1.5}));
+            Value::createSequence(
+                standard(PrimitiveKind::Real),
+                std::vector<double>{std::numeric_limits<double>::quiet_NaN(), -0.0, 1.5, 1.5}));
         set(lists, u"Texts", Value::createSequence(standard(PrimitiveKind::String), awkwardTexts));
         set(lists, u"Colors", Value::createSequence(c.color, std::vector<int>{3, 1, 3, 42}));
-        set(lists, u"UniqueInts", Value::createSequence(standard(PrimitiveKind::Integer),
-                                                        std::vector<int>{3, 1, 2}));
+        set(lists, u"UniqueInts",
+            Value::createSequence(standard(PrimitiveKind::Integer), std::vector<int>{3, 1, 2}));
 
         // Composites three levels deep, references forward, backward, to
         // itself, repeated, and into the other model.
@@ -156,9 +161,9 @@ TEST_P(SystemRoundTrip, ReadsBackWhatWasWritten) {
 
     auto readBack = newModel();
     NamedLookup lookup({readBack, rich.other});
-    std::unique_ptr<io::ModelBuilder> builder =
-        GetParam().initializing ? std::make_unique<InitializingBuilder>()
-                                : std::make_unique<io::ModelBuilder>();
+    std::unique_ptr<io::ModelBuilder> builder = GetParam().initializing
+                                                    ? std::make_unique<InitializingBuilder>()
+                                                    : std::make_unique<io::ModelBuilder>();
     auto parser = makeParser(readBack, std::move(builder), &lookup);
     load(*parser, path);
 
@@ -229,12 +234,15 @@ TEST(XmlFormat, ElementIdentifiersLinkElementsWithoutIdentity) {
     load(*parser, dir.file("m.xml"));
 
     EXPECT_EQ(describe(readBack), describe(model));
-    auto const original = model->getAllElements();
-    auto const read = readBack->getAllElements();
-    ASSERT_EQ(read.size(), original.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        EXPECT_EQ(read[i]->getElementId(), original[i]->getElementId());
-    }
+    // The elements keep their identifiers (the table order follows the file).
+    auto ids = [](Model const& m) {
+        std::set<boost::uuids::uuid> out;
+        for (auto const& element : m->getAllElements()) {
+            out.insert(element->getElementId());
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(readBack), ids(model));
 }
 
 TEST(XmlFormat, ProcessorAnswersDecideReferences) {
@@ -267,6 +275,14 @@ TEST(XmlFormat, ProcessorAnswersDecideReferences) {
     ASSERT_EQ(refs->size(), 2u);
     EXPECT_EQ((*refs)[0], keptElsewhere);
     EXPECT_EQ((*refs)[1], keptElsewhere);
+
+    // An answer that is not of the property's type is refused.
+    auto wrong = newModel();
+    auto wrongParser = makeParser(wrong, std::make_unique<io::ModelBuilder>(), nullptr);
+    wrongParser->getCustomizer().registerIdentifierProcessor(
+        c.named, [part = c.part->instantiate(elsewhere, {})](
+                     Model const&, meta::Class const&, io::ElementId const&) { return part; });
+    EXPECT_THROW(load(*wrongParser, dir.file("m.xml")), io::ReadError);
 }
 
 TEST(XmlFormat, ProcessorAndBuilderFailuresPassThroughUnchanged) {
@@ -367,7 +383,7 @@ TEST(XmlFormat, NestingIsBoundedAlike) {
 
     // The same file made by hand: one more level inside the deepest part.
     auto text = readBytes(dir.file("deepest.xml"));
-    std::string const empty = R"(<contains name="Sub" />)";
+    std::string const empty = R"(<contains name="Sub"/>)";
     auto const at = text.find(empty);
     ASSERT_NE(at, std::string::npos);
     text.replace(at, empty.size(),

@@ -206,6 +206,19 @@ TEST(TargetModel, ProcessorCollections) {
     aliases.append(u"b");
     aliases.append(u"a");
     EXPECT_EQ(processor->getAliasList().getItems(), (std::vector<std::u16string>{u"a", u"b"}));
+
+    // A board keeps repeats; a build method names each component once.
+    auto board = make<Board>(model, Board::metaClass());
+    board->getProcessorsMutable().append(processor);
+    board->getProcessorsMutable().append(processor);
+    board->setMainProcessor(processor);
+    EXPECT_EQ(board->getProcessors().size(), 2U);
+    EXPECT_EQ(board->getMainProcessor(), processor);
+    auto method = make<BuildMethod>(model, BuildMethod::metaClass());
+    method->getSupportedHardwareMutable().append(processor);
+    method->getSupportedHardwareMutable().append(processor);
+    EXPECT_EQ(method->getSupportedHardware().size(), 1U);
+    EXPECT_FALSE(method->getSupportedHardware().getCollection().isSequence());
 }
 
 TEST(TargetModel, AliasValidation) {

@@ -9,6 +9,7 @@
 //       <attribute name="Ps"><item value="text"/>...</attribute>   many-valued
 //       <contains name="C"><element .../>...</contains>            composite
 //       <refers name="R"><target class="pkg.Class" id=".." uuid=".."/>...</refers>
+//       <contains name="C"/>, <refers name="R"/>     single-valued, unset
 //     </element>
 //   </ormel-model>
 //

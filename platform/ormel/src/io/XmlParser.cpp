@@ -56,7 +56,8 @@ std::string readFile(std::u16string const& path) {
     data.resize(static_cast<std::size_t>(in.gcount()));
     // The file may have grown since it was measured.
     if (in && in.peek() != std::char_traits<char>::eof()) {
-        throw ReadError("Cannot read the file " + inQuotes(path) + ": it changed while being read.");
+        throw ReadError("Cannot read the file " + inQuotes(path) +
+                        ": it changed while being read.");
     }
     if (in.bad()) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ".");
@@ -87,8 +88,7 @@ class Reader {
 public:
     Reader(std::u16string const& path, std::string const& source, Model const& model,
            ModelBuilder& builder, ParseCustomizer const& customizer)
-        : path_(path), source_(source), model_(model), builder_(builder),
-          customizer_(customizer) {}
+        : path_(path), source_(source), model_(model), builder_(builder), customizer_(customizer) {}
 
     void read(pugi::xml_document const& document) {
         pugi::xml_node root;
@@ -106,8 +106,7 @@ public:
             fail(root, std::string("The root element must be <") + format::rootTag + ">.");
         }
         checkAttributes(root, {format::versionAttribute});
-        if (std::string_view(root.attribute(format::versionAttribute).value()) !=
-            format::version) {
+        if (std::string_view(root.attribute(format::versionAttribute).value()) != format::version) {
             fail(root, std::string("The file is not of format version ") + format::version + ".");
         }
         for (auto node : root.children()) {
@@ -134,8 +133,8 @@ private:
             fail(node, std::string("Only <") + tag + "> may appear here, not text.");
         }
         if (std::string_view(node.name()) != tag) {
-            fail(node, std::string("Only <") + tag + "> may appear here, not <" + node.name() +
-                           ">.");
+            fail(node,
+                 std::string("Only <") + tag + "> may appear here, not <" + node.name() + ">.");
         }
     }
 
@@ -230,8 +229,8 @@ private:
                            inQuotes(name) + ".");
         }
         if (property->isDerived() || property->isReadOnly()) {
-            fail(node, "The property " + inQuotes(property->getQualifiedName()) +
-                           " cannot be written.");
+            fail(node,
+                 "The property " + inQuotes(property->getQualifiedName()) + " cannot be written.");
         }
         return property;
     }
@@ -252,8 +251,8 @@ private:
         }
         auto const element = builder_.instantiate(model_, cls, id);
         if (!element || !element->getMetaClassImpl().conformsTo(cls.getImpl())) {
-            fail(node, "The model builder made no element of " +
-                           inQuotes(cls->getQualifiedName()) + ".");
+            fail(node,
+                 "The model builder made no element of " + inQuotes(cls->getQualifiedName()) + ".");
         }
         if (id.hasElementId()) {
             byElementId_.emplace(id.getElementId(), element);
@@ -266,8 +265,7 @@ private:
             std::string_view const tag = child.name();
             if (tag != format::attributeTag && tag != format::containsTag &&
                 tag != format::refersTag) {
-                fail(child, "An element holds only property tags, not <" + std::string(tag) +
-                                ">.");
+                fail(child, "An element holds only property tags, not <" + std::string(tag) + ">.");
             }
             auto const property = propertyOf(child, cls.getImpl());
             if (!done.insert(property.get()).second) {
@@ -333,8 +331,9 @@ private:
         auto const* type = property->getType().get();
         if (type == nullptr || !type->isClass() || type->isEnum() ||
             property->isComposite() != composite) {
-            fail(node, "The property " + inQuotes(property->getName()) +
-                           (composite ? " does not contain elements." : " does not refer to elements."));
+            fail(node,
+                 "The property " + inQuotes(property->getName()) +
+                     (composite ? " does not contain elements." : " does not refer to elements."));
         }
     }
 
@@ -414,10 +413,9 @@ private:
             }
         }
         if (!found->getMetaClassImpl().conformsTo(pending.property->getType())) {
-            failAt(target.offset, "The element found for " +
-                                      inQuotes(pending.property->getName()) + " is not a " +
-                                      inQuotes(pending.property->getType()->getQualifiedName()) +
-                                      ".");
+            failAt(target.offset,
+                   "The element found for " + inQuotes(pending.property->getName()) + " is not a " +
+                       inQuotes(pending.property->getType()->getQualifiedName()) + ".");
         }
         return found;
     }
@@ -473,9 +471,9 @@ void XmlParser::parseFile(std::u16string const& path, UpdateModelURI update) {
     }
     std::string const source = readFile(path);
     pugi::xml_document document;
-    auto const result = document.load_buffer(source.data(), source.size(),
-                                             pugi::parse_default | pugi::parse_doctype,
-                                             pugi::encoding_auto);
+    auto const result =
+        document.load_buffer(source.data(), source.size(),
+                             pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
     if (!result) {
         throw ReadError("Cannot read the file " + inQuotes(path) + " (line " +
                         lineOf(source, result.offset) + "): " + result.description() + ".");

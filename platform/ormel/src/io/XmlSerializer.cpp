@@ -105,6 +105,14 @@ private:
     void writeElements(pugi::xml_node parent, meta::PropertyImpl const& p, Value const& value,
                        std::size_t depth) {
         bool const composite = p.isComposite();
+        auto const* items = p.isMany() ? value.getReferenceCollection() : nullptr;
+        if (p.isMany() && items == nullptr) {
+            detail::raiseLogicError("A many-valued property read without its collection.");
+        }
+        // Reading appends to collections, so an empty one needs no entry.
+        if (items != nullptr && items->empty()) {
+            return;
+        }
         auto node = propertyNode(parent, composite ? format::containsTag : format::refersTag, p);
         auto write = [&](ModelElement const& item) {
             if (!item) {
@@ -119,10 +127,6 @@ private:
         if (!p.isMany()) {
             write(value.getElement());
             return;
-        }
-        auto const* items = value.getReferenceCollection();
-        if (items == nullptr) {
-            detail::raiseLogicError("A many-valued property read without its collection.");
         }
         for (auto const& item : *items) {
             write(item);

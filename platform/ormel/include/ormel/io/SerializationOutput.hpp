@@ -14,8 +14,8 @@ namespace ormel::io {
 // file's content only when the first data is flushed, so an output that gets
 // nothing, for instance because the serializer failed before writing, leaves
 // the file as it was (a file the output created is removed again). Data is
-// buffered; flush writes it out. Destruction
-// flushes and closes, swallowing failures: call flush to see them.
+// buffered; flush writes it out. Destruction flushes and closes, swallowing
+// failures: call flush to see them.
 class SerializationOutput {
 public:
     // Raises WriteError when the file cannot be opened for writing (a missing

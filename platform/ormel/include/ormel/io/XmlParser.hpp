@@ -8,6 +8,7 @@
 #include "ormel/io/ModelBuilder.hpp"
 #include "ormel/io/ParseCustomizer.hpp"
 #include "ormel/io/Parser.hpp"
+#include "ormel/io/XmlLimits.hpp"
 
 namespace ormel::io {
 

@@ -3,6 +3,7 @@
 #include "ormel/io/IoError.hpp"
 #include "ormel/io/SerializeCustomizer.hpp"
 #include "ormel/io/Serializer.hpp"
+#include "ormel/io/XmlLimits.hpp"
 
 namespace ormel::io {
 

@@ -16,7 +16,9 @@ bool equalElements(ormel::ModelElement const& a, ormel::ModelElement const& b);
 
 // Copies into target every property that is neither derived nor read-only and that source's class
 // has by name with a compatible type: values and sequences by value, composite children as deep
-// copies in target's model, other references to the same elements.
+// copies in target's model, other references to the same elements. A single composite child that
+// target already holds with source's class is filled in place; composite children that are
+// replaced are destroyed, so that none is left behind at the top level.
 void copyProperties(ormel::ModelElementImpl& target, ormel::ModelElementImpl const& source);
 
 // A deep copy of source in model: a raw element of source's exact class (no initialiser) with

@@ -23,7 +23,7 @@ bool ElementQuery::invoke(ormel::ModelElement element) const {
 }
 
 ElementQuery ElementQuery::operator&(ElementQuery const& other) const {
-    return ElementQuery(other.queryClass, query & other.query);
+    return ElementQuery(queryClass, query & other.query);
 }
 
 ElementQuery ElementQuery::operator|(ElementQuery const& other) const {

@@ -39,6 +39,9 @@ meta::Property AbstractOwnedCollection::getProperty() const {
 }
 
 void AbstractOwnedCollection::modifying() {
+    if (owner_->isDestroyed()) {
+        detail::raiseLogicError("Cannot change an element that is destroyed.");
+    }
     auto* t = ElementAccess::recording(*owner_);
     if (t == nullptr) {
         return;

@@ -189,8 +189,7 @@ struct ElementAccess {
     static void changedStructure(ModelImpl& model) noexcept { ++model.structureVersion_; }
 
     // --- values
-    static Value singleValue(meta::PropertyImpl const& property,
-                             ModelElementImpl::Slot const& slot);
+    static Value singleValue(meta::Property const& property, ModelElementImpl::Slot const& slot);
     static void setMeta(Value& v, ValueMeta meta, std::int32_t kind) {
         v.meta_ = std::move(meta);
         v.kind_ = kind;

@@ -81,9 +81,7 @@ Value ModelElementImpl::get(meta::Property const& property, ReflectionPrivateTag
     auto const access = accessOf(*this, p);
     switch (access.where) {
         case Where::Single: {
-            Value v = ElementAccess::singleValue(p, slots_[access.index]);
-            ElementAccess::setMeta(v, ValueMeta(v.getType(), p.getType(), property), v.getKind());
-            return v;
+            return ElementAccess::singleValue(property, slots_[access.index]);
         }
         case Where::Many:
             return Value::createCollection(
@@ -281,6 +279,9 @@ ReferenceCollection& ModelElementImpl::getReferences(meta::Property const& prope
 }
 
 void ModelElementImpl::initialize() {
+    if (destroyed_) {
+        return;
+    }
     auto const& layout = ElementAccess::layout(*class_);
     for (auto const& property : layout.defaults) {
         set(property, property.getImpl().getDefaultValue(), ReflectionPrivateTag::PUBLIC_ACCESS);
@@ -367,6 +368,9 @@ void ElementAccess::adopt(ModelElementImpl& owner, meta::PropertyImpl const& pro
 
 void ElementAccess::writeSlot(ModelElementImpl& e, meta::PropertyImpl const& property,
                               std::uint32_t slot, ModelElementImpl::Slot value) {
+    if (e.destroyed_) {
+        detail::raiseLogicError("Cannot change an element that is destroyed.");
+    }
     auto& current = e.slots_[slot];
     if (property.isComposite()) {
         auto* oldChild = elementIn(current);

@@ -154,17 +154,18 @@ void Value::raiseIncompatible() const {
 
 namespace detail {
 
-Value ElementAccess::singleValue(meta::PropertyImpl const& property,
+Value ElementAccess::singleValue(meta::Property const& property,
                                  ModelElementImpl::Slot const& slot) {
+    auto const& type = property.get()->getType();
     Value v;
-    v.meta_ = ValueMeta(property.getType(), property.getType(), {});
+    v.meta_ = ValueMeta(type, type, property);
     v.kind_ = Value::singleKind;
     std::visit(
         [&](auto const& datum) {
             using T = std::remove_cvref_t<decltype(datum)>;
             if constexpr (!std::is_same_v<T, std::monostate>) {
                 v.emplace(T(datum));
-            } else if (property.getType().get()->isClass() && !property.getType().get()->isEnum()) {
+            } else if (type.get()->isClass() && !type.get()->isEnum()) {
                 // An unset reference reads as an empty handle, like any other
                 // element value without element.
                 v.emplace(ModelElement());

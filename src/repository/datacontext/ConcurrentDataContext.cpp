@@ -1,11 +1,9 @@
-// The failure headers name ::foundation unqualified, so they come before anything that declares
-// varnock::foundation.
-#include "errors/InternalErrors.hpp"
-#include "errors/Raise.hpp"
-
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 
 #include <stdexcept>
+
+#include "errors/InternalErrors.hpp"
+#include "errors/Raise.hpp"
 
 namespace varnock::repository::datacontext::detail {
 

@@ -1,10 +1,3 @@
-// The failure headers name ::foundation unqualified, so they come before anything that declares
-// varnock::foundation.
-#include "errors/Exception.hpp"
-#include "errors/InternalErrors.hpp"
-#include "errors/QueryAPIMessages.hpp"
-#include "errors/Raise.hpp"
-
 #include "repository/internal/TargetRepository.hpp"
 
 #include <stdexcept>
@@ -12,6 +5,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "errors/Exception.hpp"
+#include "errors/InternalErrors.hpp"
+#include "errors/QueryAPIMessages.hpp"
+#include "errors/Raise.hpp"
 #include "query/ElementQuery.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
@@ -32,6 +29,8 @@ namespace {
 
 using foundation::utils::Uuid;
 
+// The name-value create and get come with their own change; until then they refuse loudly instead
+// of answering with nothing.
 [[noreturn]] void raiseNotYetAvailable() {
     raiseInternal<std::logic_error>(
         "Creating and getting target objects from name-value arguments is not available yet.");
@@ -56,7 +55,6 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls) {
 
 target::Data TargetRepository::create(ormel::meta::Class const& /*cls*/,
                                       std::vector<utilities::types::Variant> const& /*arguments*/) {
-    getCreationPluginService();
     raiseNotYetAvailable();
 }
 

@@ -137,12 +137,12 @@ TEST_F(Reflection, ManyValuedPropertiesReadAsLiveCollections) {
     EXPECT_TRUE(e->isSet(p(u"Ints"), PUBLIC));
     EXPECT_FALSE(e->isSet(p(u"Texts"), PUBLIC));
 
-    // A collection value keeps its element alive.
+    // A collection value keeps its element alive, also past its model.
+    e->getSequence<std::u16string>(p(u"Texts")).append(u"still here");
     Value held = e->get(p(u"Texts"), PUBLIC);
     e.reset();
     m = Model();
-    held.getPrimitiveSequence<std::u16string>()->append(u"still here");
-    EXPECT_EQ(held.getPrimitiveCollection()->size(), 1U);
+    EXPECT_EQ(held.getPrimitiveCollection()->getValue(0).getValue<std::u16string>(), u"still here");
 }
 
 TEST_F(Reflection, SetReplacesAManyValuedContent) {
@@ -326,6 +326,9 @@ TEST_F(Reflection, DestroyTakesContainedElementsAndClearsReferences) {
     EXPECT_TRUE(victim->get(p(u"Ref"), PUBLIC).getElement() == keeper);
     EXPECT_TRUE(part->getContainer() == victim);
     EXPECT_THROW(keeper->getReferences(p(u"Refs")).add(victim), std::logic_error);
+    EXPECT_THROW(victim->set(p(u"Text"), Value::create(p(u"Text")->getType(), u"new"), PUBLIC),
+                 std::logic_error);
+    EXPECT_THROW(victim->getSequence<int>(p(u"Ints")).append(1), std::logic_error);
     EXPECT_NO_THROW(victim->destroy());
 }
 

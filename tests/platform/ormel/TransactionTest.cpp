@@ -180,10 +180,11 @@ TEST(Transaction, AnInnerCommitIsUndoneWithItsOuterTransaction) {
         auto outer = s.m->beginTransaction(true);
         {
             auto inner = s.m->beginTransaction(true);
-            changes().back().apply(s);
+            s.a->destroy();
             (void)model().thing->instantiate(s.m, {});
             EXPECT_EQ(inner->commit(), 1);
         }
+        s.b->getReferences(p(u"RefSet")).clear();
         s.loose->destroy();
     }
     EXPECT_EQ(fingerprint(s.m), before);

@@ -1,7 +1,3 @@
-// The failure headers name ::foundation unqualified, so they come before anything that declares
-// varnock::foundation.
-#include "errors/Exception.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,6 +13,7 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
+#include "errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"

@@ -1,10 +1,9 @@
-#include "Layers.hpp"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "Layers.hpp"
 #include "foundation/core/except/IException.hpp"
 #include "repository/results/AddResult.hpp"
 

@@ -1,10 +1,5 @@
 #pragma once
 
-// The failure headers name ::foundation unqualified, so they come before anything that declares
-// varnock::foundation.
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
-
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +7,8 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
+#include "errors/Exception.hpp"
+#include "errors/OperationsMessages.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"

@@ -1,11 +1,9 @@
-#include "Layers.hpp"
-
-#include "errors/QueryAPIMessages.hpp"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "Layers.hpp"
+#include "errors/QueryAPIMessages.hpp"
 #include "foundation/core/except/IException.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
 #include "repository/subscribe/ISubscription.hpp"
@@ -31,7 +29,8 @@ TEST_F(LookupTest, GetByIdIgnoresLetterCaseAndPrefersTheLowerLayer) {
     auto const sessionInstance = layers.stored(inSession);
     ASSERT_TRUE(layers.holds(DataSource::Session, sessionInstance));
 
-    // The same identifier held by two layers: the lower data source answers.
+    // The same identifier held by two layers: the lower data source answers. Adding through the
+    // layer itself skips the repository's promotion, so the session keeps its instance.
     layers.layer[DataSource::UserInstall]->add(objects({inUser}), repository, AddOptions{});
     target::Object const found = repository.get(target::Processor::metaClass(), u"aCME->wIDGET");
     ASSERT_TRUE(found);

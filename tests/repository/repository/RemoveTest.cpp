@@ -1,11 +1,10 @@
-#include "Layers.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "Layers.hpp"
 #include "foundation/core/except/IException.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 

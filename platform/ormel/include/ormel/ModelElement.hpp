@@ -135,13 +135,15 @@ public:
     bool isSet(meta::Property const& property, ReflectionPrivateTag) const;
 
     // Gives the element its class defaults: the base sets every declared
-    // default value. Model classes add default children. Safe on any element.
+    // default value. Model classes add default children. Safe on any element;
+    // does nothing on a destroyed one.
     virtual void initialize();
 
     // Removes the element and what it contains from its model, inside the
     // open transaction. References from other elements of the model to the
     // removed ones are cleared. Handles stay valid; the last values stay
-    // readable, except references among the removed elements.
+    // readable, except references among the removed elements, but cannot be
+    // changed. Elements of a model that is gone count as destroyed.
     void destroy();
 
     // The number of handles (and framework links) that hold the element.

@@ -19,8 +19,16 @@ namespace ormel::io {
 // (through the builder's instantiate) and sets its values and its contained
 // children; the second resolves the references, so that a processor can find
 // elements of the same file by their values. References go to the customizer's
-// identifier processor when their class has one, otherwise by element
-// identifier to the elements of the file, then to the builder's findReference.
+// identifier processor when their class has one (an empty answer leaves the
+// reference unset, or out of its collection), otherwise by element identifier
+// to the elements of the file, then to the builder's findReference; a
+// reference nothing resolves is a ReadError.
+//
+// What the file holds replaces what the builder's instantiate gave: single
+// values and whole lists through setValue, unset properties through setValue
+// with createEmptyOptionalValue or through clearObjectValue. Contained
+// children and references are added to a collection after what it holds
+// already, through the indexed setObjectValue.
 //
 // Failures: ReadError (IoError.hpp) for a file that cannot be read or does
 // not fit the format, the meta model or the limits (XmlLimits.hpp); whatever

@@ -9,6 +9,7 @@
 #include "query/Condition.hpp"
 #include "query/ElementQuery.hpp"
 #include "query/Query.hpp"
+#include "values/Variant.hpp"
 
 namespace {
 
@@ -107,6 +108,18 @@ TEST(QueryJoins, PointerConditionsConvertBothWays) {
     EXPECT_TRUE(back(&one));
     EXPECT_FALSE(back(&four));
     EXPECT_FALSE(back(nullptr));
+
+    // The host binding's conditions are over whole property values.
+    using varnock::utilities::types::Variant;
+    PointerCondition<Variant> const holdsInts(
+        [](Variant* v) { return v != nullptr && v->index() == 4; });
+    PointerCondition<Variant> const hasOne(
+        [](Variant* v) { return v != nullptr && std::get<4>(*v).size() == 1; });
+    PointerCondition<Variant> const both = holdsInts & hasOne;
+    Variant ints = std::vector<int>{1};
+    Variant texts = std::vector<std::u16string>{u"a"};
+    EXPECT_TRUE(both(&ints));
+    EXPECT_FALSE(both(&texts));
 }
 
 class ElementQueries : public ::testing::Test {

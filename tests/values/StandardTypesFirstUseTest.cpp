@@ -21,7 +21,7 @@ struct Seen {
 };
 
 // Two threads read a value of element type E for the first time at the same moment. Each reads
-// a list of another alternative, so the reader fails naming the expected type, and then takes the
+// a list of another alternative, so the reader fails naming the expected type, and takes the
 // standard handle.
 template <class E>
 void raceFirstUse(ormel::meta::Type const& slot, char16_t const* registryName) {
@@ -32,14 +32,23 @@ void raceFirstUse(ormel::meta::Type const& slot, char16_t const* registryName) {
 
     std::latch start(2);
     Seen seen[2];
-    auto reader = [&](Seen& out) {
+    // One thread starts with the reader, the other with the handle itself.
+    auto reader = [&](Seen& out, bool readFirst) {
+        auto readValue = [&] {
+            out.raised = sample::raisedBy(
+                [&] { (void)varnock::utilities::types::get<std::vector<E>>(wrong, u"input"); });
+        };
         start.arrive_and_wait();
-        out.raised = sample::raisedBy(
-            [&] { (void)varnock::utilities::types::get<std::vector<E>>(wrong, u"input"); });
+        if (readFirst) {
+            readValue();
+        }
         out.handle = varnock::utilities::types::standardType<E>().get();
+        if (!readFirst) {
+            readValue();
+        }
     };
-    std::thread a(reader, std::ref(seen[0]));
-    std::thread b(reader, std::ref(seen[1]));
+    std::thread a(reader, std::ref(seen[0]), true);
+    std::thread b(reader, std::ref(seen[1]), false);
     a.join();
     b.join();
 

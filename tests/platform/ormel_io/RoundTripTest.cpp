@@ -243,6 +243,9 @@ TEST(XmlFormat, ElementIdentifiersLinkElementsWithoutIdentity) {
         return out;
     };
     EXPECT_EQ(ids(readBack), ids(model));
+    // Read again into the same model, the identifiers would name two elements.
+    EXPECT_THROW(load(*parser, dir.file("m.xml")), io::ReadError);
+    EXPECT_EQ(describe(readBack), describe(model));
 }
 
 TEST(XmlFormat, ProcessorAnswersDecideReferences) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -42,7 +43,10 @@ std::string readFile(std::u16string const& path) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ": it is not a regular file.");
     }
     auto const size = fs::file_size(native, error);
-    if (error || size > maxFileSize) {
+    if (error) {
+        throw ReadError("Cannot read the file " + inQuotes(path) + ": " + error.message() + ".");
+    }
+    if (size > maxFileSize) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ": it is larger than " +
                         std::to_string(maxFileSize) + " bytes.");
     }
@@ -81,7 +85,6 @@ struct PendingReference {
     ModelElement element;
     meta::Property property;
     std::vector<Target> targets;
-    std::ptrdiff_t offset;
 };
 
 class Reader {
@@ -235,6 +238,18 @@ private:
         return property;
     }
 
+    // Element identifiers name one element of a model.
+    bool isInModel(boost::uuids::uuid const& id) {
+        if (!modelIds_) {
+            modelIds_.emplace();
+            model_->forEachElement([this](ModelElement const& element) {
+                modelIds_->insert(element->getElementId());
+                return true;
+            });
+        }
+        return modelIds_->count(id) != 0;
+    }
+
     ModelElement readElement(pugi::xml_node node, meta::Type const& expected, std::size_t depth) {
         if (depth > maxNestingDepth) {
             fail(node, "Elements are contained more than " + std::to_string(maxNestingDepth) +
@@ -246,8 +261,11 @@ private:
             fail(node, "The class " + inQuotes(cls->getQualifiedName()) + " is abstract.");
         }
         auto const id = elementIdOf(node);
-        if (id.hasElementId() && byElementId_.count(id.getElementId()) != 0) {
+        if (id.hasElementId() && !byElementId_.emplace(id.getElementId(), ModelElement()).second) {
             fail(node, "Two elements have the same element identifier.");
+        }
+        if (id.hasElementId() && isInModel(id.getElementId())) {
+            fail(node, "The model already holds an element with the element identifier.");
         }
         auto const element = builder_.instantiate(model_, cls, id);
         if (!element || !element->getMetaClassImpl().conformsTo(cls.getImpl())) {
@@ -255,7 +273,7 @@ private:
                  "The model builder made no element of " + inQuotes(cls->getQualifiedName()) + ".");
         }
         if (id.hasElementId()) {
-            byElementId_.emplace(id.getElementId(), element);
+            byElementId_[id.getElementId()] = element;
         }
         std::unordered_set<meta::PropertyImpl const*> done;
         for (auto child : node.children()) {
@@ -370,7 +388,7 @@ private:
                         meta::Property const& property) {
         expectElementType(node, property, false);
         checkAttributes(node, {format::nameAttribute});
-        PendingReference pending{element, property, {}, node.offset_debug()};
+        PendingReference pending{element, property, {}};
         for (auto child : node.children()) {
             expectTag(child, format::targetTag);
             checkAttributes(child,
@@ -448,6 +466,8 @@ private:
     std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>>
         byElementId_;
     std::vector<PendingReference> references_;
+    std::optional<std::unordered_set<boost::uuids::uuid, boost::hash<boost::uuids::uuid>>>
+        modelIds_;
 };
 
 }  // namespace

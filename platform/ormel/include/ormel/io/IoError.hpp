@@ -17,7 +17,7 @@ public:
 // The file could not be read, is not well-formed XML, or does not describe a
 // model of the registered classes: unknown class, property or tag, a value
 // text that is not of the property's type, nesting or size beyond the
-// limits, an unresolvable reference.
+// limits, an unresolvable reference, an element identifier used twice.
 class ReadError : public IoError {
 public:
     using IoError::IoError;

@@ -22,13 +22,6 @@
 #include "repository/subscribe/ISubscription.hpp"
 #include "target/Processor.hpp"
 
-// A change of one layer takes the other layers' locks shared, so two layers changed one after the
-// other are locked in both orders. The repositories' outer lock (or, here, the single test thread)
-// keeps changes apart, which the detector's lock graph cannot see.
-extern "C" char const* __tsan_default_suppressions() {
-    return "deadlock:varnock::repository::datacontext::ConcurrentDataContext\n";
-}
-
 namespace {
 
 using varnock::repository::AddOptions;

@@ -23,24 +23,37 @@ std::u16string numbered(char16_t const* prefix, long i) {
     return prefix + std::u16string(text.begin(), text.end());
 }
 
-// A layer of m processors, each with a language implementation (so about 14 elements each).
+// A layer of m processors, each with a language implementation (so about 14 elements each). The
+// layer is filled in one edit, without the lookups of an add, so that setting up large layers
+// stays cheap.
 struct Layer {
     LayeredRepository repository;
     Scratch scratch;
 
     explicit Layer(long m) {
-        repository.addLayer(DataSource::Session);
-        std::vector<target::Object> fill;
-        for (long i = 0; i < m; ++i) {
-            fill.push_back(processor(numbered(u"Fill ", i)));
-        }
-        repository.addTo(DataSource::Session, fill);
+        auto& session = repository.addLayer(DataSource::Session);
+        auto model = repository.modelOf(DataSource::Session);
+        session.edit([&] {
+            for (long i = 0; i < m; ++i) {
+                make(model, numbered(u"Fill ", i));
+            }
+        });
     }
-    target::Object processor(std::u16string const& name) const {
-        auto p = scratch.make(target::Processor::metaClass(), name);
+    target::Object processor(std::u16string const& name) const { return make(scratch.model, name); }
+
+private:
+    static target::Object make(ormel::Model const& model, std::u16string const& name) {
+        auto create = [&model](ormel::meta::Class const& cls, std::u16string const& objectName) {
+            auto element = cls->instantiate(model, boost::uuids::nil_uuid());
+            element.getImpl().initialize();
+            target::Object object(element);
+            object->setName(objectName);
+            return object;
+        };
+        auto p = create(target::Processor::metaClass(), name);
         varnock::repository::testing::addItem(
             p, u"LanguageImplementations",
-            scratch.make(target::LanguageImplementation::metaClass(), name + u" C"));
+            create(target::LanguageImplementation::metaClass(), name + u" C"));
         return p;
     }
 };

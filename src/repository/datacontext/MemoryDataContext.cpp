@@ -30,7 +30,9 @@ bool isAscii(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
 }
 
-char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
+char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
+}
 
 // Identifiers match after normalisation, ignoring case. Texts that are both plain ASCII need
 // neither normalisation nor full case folding, which keeps lookups in large layers cheap.
@@ -94,7 +96,9 @@ MemoryDataContext::Writer::Writer(ormel::Model model,
     transaction = this->model->beginTransaction(true);
 }
 
-MemoryDataContext::Writer::~Writer() { release(); }
+MemoryDataContext::Writer::~Writer() {
+    release();
+}
 
 void MemoryDataContext::Writer::commit() {
     if (!freezer) {
@@ -153,11 +157,17 @@ MemoryDataContext::MemoryDataContext(FrozenModel frozenModel)
 
 MemoryDataContext::~MemoryDataContext() = default;
 
-bool MemoryDataContext::isReadOnly() const { return false; }
+bool MemoryDataContext::isReadOnly() const {
+    return false;
+}
 
-void MemoryDataContext::setDataSource(DataSource const& source) { dataSource = source; }
+void MemoryDataContext::setDataSource(DataSource const& source) {
+    dataSource = source;
+}
 
-DataSource MemoryDataContext::getSource() const { return dataSource.value(); }
+DataSource MemoryDataContext::getSource() const {
+    return dataSource.value();
+}
 
 std::vector<target::Object> MemoryDataContext::getObjects() const {
     auto elements = model->getTopLevelElements();
@@ -170,8 +180,9 @@ std::vector<target::Object> MemoryDataContext::getObjects() const {
 }
 
 void MemoryDataContext::forEach(std::function<bool(target::Object const&)> const& visitor) const {
-    model->forEachElement(
-        [&visitor](ormel::ModelElement const& element) { return visitor(target::Object(element)); });
+    model->forEachElement([&visitor](ormel::ModelElement const& element) {
+        return visitor(target::Object(element));
+    });
 }
 
 bool MemoryDataContext::contains(target::Object const& object) const {
@@ -278,7 +289,9 @@ void MemoryDataContext::updateObjectReferences(target::Object const& oldObject,
     writer->commit();
 }
 
-bool MemoryDataContext::isThreadSafe() const { return false; }
+bool MemoryDataContext::isThreadSafe() const {
+    return false;
+}
 
 target::Object MemoryDataContext::getTargetObject(ormel::meta::Class const& cls,
                                                   std::u16string const& id) const {
@@ -300,7 +313,8 @@ target::Object MemoryDataContext::getTargetObject(ormel::meta::Class const& cls,
             return false;
         }
         target::Object standsFor = target::Alias(object)->getFor();
-        if (standsFor && &standsFor.ormel::ModelElement::getImpl().getMetaClassImpl() == requested) {
+        if (standsFor &&
+            &standsFor.ormel::ModelElement::getImpl().getMetaClassImpl() == requested) {
             answer = std::move(standsFor);
             return false;
         }
@@ -309,12 +323,13 @@ target::Object MemoryDataContext::getTargetObject(ormel::meta::Class const& cls,
     return answer;
 }
 
-IDataContext* MemoryDataContext::getInnerContext() { return this; }
+IDataContext* MemoryDataContext::getInnerContext() {
+    return this;
+}
 
 std::shared_ptr<subscribe::ISubscription> MemoryDataContext::subscribe(
     std::shared_ptr<subscribe::IListener> const& listener) {
-    std::erase_if(subscribers,
-                  [](Subscribed const& entry) { return !entry.subscriber->alive(); });
+    std::erase_if(subscribers, [](Subscribed const& entry) { return !entry.subscriber->alive(); });
     auto subscription = std::make_shared<subscribe::SingleSubscription>();
     std::shared_ptr<subscribe::ISubscription> handle = subscription;
     subscribers.push_back(

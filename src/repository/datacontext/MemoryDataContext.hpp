@@ -44,8 +44,7 @@ public:
     std::vector<utilities::any_of_base<internal::AddResult>> add(
         std::vector<target::Object> const& objects,
         internal::IMultiContextRepository const& repository, AddOptions options) override;
-    std::vector<internal::RemoveResult> remove(
-        std::vector<target::Object> const& objects) override;
+    std::vector<internal::RemoveResult> remove(std::vector<target::Object> const& objects) override;
     // Empties the model and runs the initializer; nobody is told.
     void restore(internal::IMultiContextRepository const& repository) override;
     void edit(std::function<void()> const& change) override;
@@ -109,7 +108,8 @@ private:
 
 // The repository-side questions of the add strategy, answered through the repository handed to
 // one add.
-class MemoryDataContext::DataManager : public internal::AddToTargetRepositoryStrategy::IDataManager {
+class MemoryDataContext::DataManager
+    : public internal::AddToTargetRepositoryStrategy::IDataManager {
 public:
     DataManager(MemoryDataContext& context, internal::IMultiContextRepository const& repository);
 

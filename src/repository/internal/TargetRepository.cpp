@@ -4,12 +4,15 @@
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
+#include "errors/CommandMessages.hpp"
 #include "errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
 #include "errors/QueryAPIMessages.hpp"
 #include "errors/Raise.hpp"
 #include "query/ElementQuery.hpp"
+#include "query/PropertyQuery.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/Log.hpp"
@@ -18,23 +21,29 @@
 #include "repository/sandbox/SandboxModel.hpp"
 #include "repository/strategies/FindAssociatedObjectsStrategy.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
+#include "repository/strategies/GenerateIdStrategy.hpp"
 #include "repository/subscribe/CompositeSubscription.hpp"
 #include "target/Object.hpp"
+#include "values/SetProperties.hpp"
+#include "values/StandardTypes.hpp"
+#include "values/VariantTypeVisitor.hpp"
+#include "varnock/foundation/dispatch/createArgumentDispatch.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 #include "varnock/plugins/creation/service/createTargetCreationPluginService.hpp"
+#include "varnock/utilities/types/TypeToName.hpp"
 
 namespace varnock::repository::internal {
 
 namespace {
 
 using foundation::utils::Uuid;
+using utilities::types::PropertyMap;
+using utilities::types::Variant;
+using utilities::types::VariantTypeVisitor;
 
-// The name-value create and get come with their own change; until then they refuse loudly instead
-// of answering with nothing.
-[[noreturn]] void raiseNotYetAvailable() {
-    raiseInternal<std::logic_error>(
-        "Creating and getting target objects from name-value arguments is not available yet.");
-}
+// Argument groups of the name-value create and get.
+constexpr char const* classGroup = "Class";
+constexpr char const* additionalGroup = "Additional";
 
 }  // namespace
 
@@ -53,9 +62,77 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls) {
     return sandbox->create(cls);
 }
 
-target::Data TargetRepository::create(ormel::meta::Class const& /*cls*/,
-                                      std::vector<utilities::types::Variant> const& /*arguments*/) {
-    raiseNotYetAvailable();
+target::Data TargetRepository::create(ormel::meta::Class const& cls,
+                                      std::vector<Variant> const& arguments) {
+    auto const service = getCreationPluginService();
+
+    PropertyMap classArguments;
+    PropertyMap additional;
+    std::vector<Variant> remaining;
+    {
+        auto const dispatch = foundation::dispatch::createArgumentDispatch(arguments);
+        dispatch->addClassArguments(classGroup, cls, false);
+        dispatch->addNamedArguments(additionalGroup, {u"Copy", u"IDPrefix"}, false);
+        dispatch->dispatch(false);
+        classArguments = dispatch->getArguments(classGroup);
+        additional = dispatch->getArguments(additionalGroup);
+        remaining = dispatch->getRemainingArguments();
+    }
+
+    std::shared_ptr<plugins::creation::service::ITargetCreationPlugin> plugin;
+    if (!remaining.empty()) {
+        std::vector<std::u16string> propertyNames;
+        propertyNames.reserve(classArguments.size());
+        for (auto const& [name, value] : classArguments) {
+            propertyNames.push_back(name);
+        }
+        plugin = service->getCreationPlugin(cls, remaining, propertyNames);
+    }
+
+    // Qualified calls: the repository's own operations, also in a derived copy.
+    target::Data object = TargetRepository::create(cls);
+
+    if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
+        if (auto const id =
+                std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}}, copy->second)) {
+            target::Object const source = TargetRepository::get(cls, *id);
+            if (!source) {
+                throw Exception<targetrepository::Command::NoTargetObjectWithID>(
+                    cls->getQualifiedName(), *id);
+            }
+            object->copyFrom(source);
+        } else if (auto const data = std::visit(VariantTypeVisitor<target::Data, false>{u"Copy", {}},
+                                                copy->second)) {
+            object->copyFrom(*data);
+        } else {
+            throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
+                cls->getQualifiedName());
+        }
+    }
+
+    if (plugin) {
+        plugin->apply(object);
+        std::u16string base;
+        if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
+            base = *std::visit(
+                VariantTypeVisitor<std::u16string, true>{
+                    u"IDPrefix",
+                    utilities::types::TypeToName::get(
+                        utilities::types::standardType<std::u16string>())},
+                prefix->second);
+        }
+        base += cls->getName();
+        ormel::ModelElement const& element = object;
+        auto strategy = std::make_shared<GenerateIdStrategy>(
+            [base](target::Object& nested) {
+                return base + u' ' + nested->getMetaClassImpl().getName();
+            },
+            element->getModel());
+        model::foundation::TargetObjectTraversal(strategy).execute(object);
+    }
+
+    setProperties{}(object, classArguments);
+    return object;
 }
 
 std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls) const {
@@ -90,9 +167,32 @@ target::Object TargetRepository::get(ormel::meta::Class cls, std::u16string id) 
     return {};
 }
 
-std::vector<target::Object> TargetRepository::get(
-    ormel::meta::Class /*cls*/, std::vector<utilities::types::Variant> const& /*arguments*/) const {
-    raiseNotYetAvailable();
+std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls,
+                                                  std::vector<Variant> const& arguments) const {
+    query::ElementQuery query;
+    {
+        auto const dispatch = foundation::dispatch::createArgumentDispatch(arguments);
+        dispatch->addClassArguments(classGroup, cls, false);
+        dispatch->addNamedArguments(additionalGroup, {u"CaseSensitive"}, false);
+        dispatch->dispatch(true);
+
+        // The option is read before any condition is built.
+        bool caseSensitive = true;
+        PropertyMap const additional = dispatch->getArguments(additionalGroup);
+        if (auto const option = additional.find(u"CaseSensitive"); option != additional.end()) {
+            auto const flag = std::visit(
+                VariantTypeVisitor<bool, false>{
+                    u"CaseSensitive",
+                    utilities::types::TypeToName::get(utilities::types::standardType<bool>())},
+                option->second);
+            if (!flag) {
+                throw Exception<targetrepository::Command::IncorrectCaseSensitiveSpecifierType>();
+            }
+            caseSensitive = *flag;
+        }
+        query = makePropertyQuery{caseSensitive}(cls, dispatch->getArguments(classGroup));
+    }
+    return TargetRepository::get(std::move(query));
 }
 
 void TargetRepository::restore() {

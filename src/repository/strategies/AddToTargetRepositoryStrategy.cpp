@@ -67,8 +67,8 @@ bool AddToTargetRepositoryStrategy::foundTargetObjectProperty(ormel::meta::Prope
     if (!found) {
         return copyStrategy->foundTargetObjectProperty(property, value);
     }
-    auto reference = ormel::Value::createElement(target::Data(found),
-                                                 elementOf(found).getMetaClass());
+    auto reference =
+        ormel::Value::createElement(target::Data(found), elementOf(found).getMetaClass());
     reference.checkCompatible<target::Data>();
     elementOf(copyStrategy->getCurrentObjectCopy())
         .set(property, reference, PublicAccess::PUBLIC_ACCESS);
@@ -96,8 +96,8 @@ bool AddToTargetRepositoryStrategy::foundTargetObjectCollectionElement(
         return copyStrategy->foundTargetObjectCollectionElement(property, collection, element,
                                                                 index);
     }
-    auto ownerValue = elementOf(copyStrategy->getCurrentObjectCopy())
-                          .get(property, PublicAccess::PUBLIC_ACCESS);
+    auto ownerValue =
+        elementOf(copyStrategy->getCurrentObjectCopy()).get(property, PublicAccess::PUBLIC_ACCESS);
     ownerValue.checkCompatible<ormel::ReferenceCollection&>();
     auto* references = ownerValue.getReferenceCollection();
     if (references == nullptr) {

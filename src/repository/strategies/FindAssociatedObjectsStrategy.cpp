@@ -11,11 +11,17 @@ FindAssociatedObjectsStrategy::FindAssociatedObjectsStrategy(
 
 FindAssociatedObjectsStrategy::~FindAssociatedObjectsStrategy() = default;
 
-bool FindAssociatedObjectsStrategy::visitTargetObject(target::Data const&) { return true; }
+bool FindAssociatedObjectsStrategy::visitTargetObject(target::Data const&) {
+    return true;
+}
 
-bool FindAssociatedObjectsStrategy::beginTargetObject(target::Data const&) { return true; }
+bool FindAssociatedObjectsStrategy::beginTargetObject(target::Data const&) {
+    return true;
+}
 
-bool FindAssociatedObjectsStrategy::endTargetObject(target::Data const&) { return true; }
+bool FindAssociatedObjectsStrategy::endTargetObject(target::Data const&) {
+    return true;
+}
 
 bool FindAssociatedObjectsStrategy::foundTargetObjectProperty(ormel::meta::Property const&,
                                                               ormel::Value const& value) {
@@ -33,9 +39,10 @@ bool FindAssociatedObjectsStrategy::foundPrimitiveCollectionProperty(ormel::meta
     return false;
 }
 
-bool FindAssociatedObjectsStrategy::foundTargetObjectCollectionElement(
-    ormel::meta::Property const&, ormel::Value const&, target::Data const& element,
-    std::uint64_t) {
+bool FindAssociatedObjectsStrategy::foundTargetObjectCollectionElement(ormel::meta::Property const&,
+                                                                       ormel::Value const&,
+                                                                       target::Data const& element,
+                                                                       std::uint64_t) {
     return visitAssociatedObject(element);
 }
 

@@ -10,11 +10,10 @@ FindReferencesStrategy::FindReferencesStrategy(std::vector<target::Object> const
 
 FindReferencesStrategy::FindReferencesStrategy(std::vector<target::Object> const& targets,
                                                std::function<void(target::Object&)> callback)
-    : FindReferencesStrategy(
-          targets, [callback = std::move(callback)](target::Object& referenced, target::Data&,
-                                                    ormel::meta::Property const&) {
-              callback(referenced);
-          }) {}
+    : FindReferencesStrategy(targets, [callback = std::move(callback)](
+                                          target::Object& referenced, target::Data&,
+                                          ormel::meta::Property const&) { callback(referenced); }) {
+}
 
 FindReferencesStrategy::~FindReferencesStrategy() = default;
 

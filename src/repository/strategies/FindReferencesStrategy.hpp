@@ -18,7 +18,8 @@ namespace varnock::repository {
 // a root equal to a target is not walked.
 class FindReferencesStrategy : public model::foundation::TargetObjectTraversal::Strategy {
 public:
-    using Callback = std::function<void(target::Object&, target::Data&, ormel::meta::Property const&)>;
+    using Callback =
+        std::function<void(target::Object&, target::Data&, ormel::meta::Property const&)>;
 
     FindReferencesStrategy(std::vector<target::Object> const& targets, Callback callback);
     // Calls callback with the referenced object alone.

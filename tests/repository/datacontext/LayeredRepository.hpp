@@ -12,10 +12,10 @@
 
 #include "errors/Exception.hpp"
 
+#include "TestObjects.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/results/AddResult.hpp"
-#include "TestObjects.hpp"
 
 namespace varnock::repository::testing {
 
@@ -88,14 +88,12 @@ public:
     }
     std::vector<target::Object> get(ormel::meta::Class) const override { unused(); }
     std::vector<target::Object> get(query::ElementQuery) const override { unused(); }
-    std::vector<target::Object> get(
-        ormel::meta::Class, std::vector<utilities::types::Variant> const&) const override {
+    std::vector<target::Object> get(ormel::meta::Class,
+                                    std::vector<utilities::types::Variant> const&) const override {
         unused();
     }
     void remove(std::vector<target::Object>&, RemoveOptions const&) override { unused(); }
-    void remove(std::vector<foundation::utils::Uuid>&, RemoveOptions const&) override {
-        unused();
-    }
+    void remove(std::vector<foundation::utils::Uuid>&, RemoveOptions const&) override { unused(); }
     void restore() override { unused(); }
     void restore(DataSource) override { unused(); }
     std::unique_ptr<IFileExport> getFileExport(FileExportType) override { unused(); }

@@ -1,5 +1,5 @@
-#include "errors/Exception.hpp"
 #include "errors/CommandMessages.hpp"
+#include "errors/Exception.hpp"
 #include "errors/OperationsMessages.hpp"
 
 #include <gmock/gmock.h>
@@ -23,13 +23,13 @@
 namespace varnock::repository::testing {
 namespace {
 
+using internal::AddResult;
+using internal::RemoveResult;
 using ::testing::_;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 using ::testing::UnorderedElementsAre;
-using internal::AddResult;
-using internal::RemoveResult;
 using ResultList = std::vector<utilities::any_of_base<AddResult>>;
 
 namespace ops = targetrepository::Operations;
@@ -195,8 +195,8 @@ TEST_F(MemoryDataContextTest, PromotionOnlyGoesToALowerWritableLayer) {
 
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(kindOf(results[0]), c.expected);
-        auto copied = layers.layer(c.addedTo).getTargetObject(target::Processor::metaClass(),
-                                                              u"Arm->M4");
+        auto copied =
+            layers.layer(c.addedTo).getTargetObject(target::Processor::metaClass(), u"Arm->M4");
         if (std::string(c.expected) == "Promote") {
             auto const& promote = dynamic_cast<AddResult::Promote const&>(*results[0].get());
             EXPECT_TRUE(promote.getObject() == again);
@@ -260,9 +260,8 @@ TEST_F(MemoryDataContextTest, HiddenAssociationsAreFollowedOnlyWhenAsked) {
         auto copy = layer.getTargetObject(target::testing::Holder::metaClass(), u"H");
         ASSERT_TRUE(copy);
         if (hidden) {
-            EXPECT_THAT(describe(results),
-                        UnorderedElementsAre(Pair("Add", h), Pair("Add", single),
-                                             Pair("Add", listed)));
+            EXPECT_THAT(describe(results), UnorderedElementsAre(Pair("Add", h), Pair("Add", single),
+                                                                Pair("Add", listed)));
             EXPECT_TRUE(getRef(copy, u"HiddenRef") ==
                         layer.getTargetObject(target::testing::Holder::metaClass(), u"Single"));
             EXPECT_EQ(items(copy, u"HiddenItems").size(), 1U);
@@ -300,8 +299,9 @@ TEST_F(MemoryDataContextTest, AliasCheckAppliesToExactAliasesWhoseIdentifierIsTa
                 FAIL() << "no AliasIdConflictsWithObjectId";
             } catch (Exception<targetrepository::Command::AliasIdConflictsWithObjectId> const& e) {
                 using Argument = resource_core::BaseMsgID::Argument;
-                EXPECT_THAT(e.GetBaseMsgIDObj().arguments(),
-                            ElementsAre(Argument(c.name), Argument(std::string("target.Processor"))));
+                EXPECT_THAT(
+                    e.GetBaseMsgIDObj().arguments(),
+                    ElementsAre(Argument(c.name), Argument(std::string("target.Processor"))));
             }
             EXPECT_EQ(layer.getObjects().size(), 1U);
         } else {
@@ -558,8 +558,9 @@ TEST_F(MemoryDataContextTest, GetTargetObjectMatchesIdentifiersAndExactAliases) 
 }
 
 TEST_F(MemoryDataContextTest, ForEachWalksNestedElementsInTableOrderUntilFalse) {
-    repository.addTo(DataSource::Session,
-                     {processor(u"A"), scratch.make(target::LanguageImplementation::metaClass(), u"C")});
+    repository.addTo(
+        DataSource::Session,
+        {processor(u"A"), scratch.make(target::LanguageImplementation::metaClass(), u"C")});
     std::vector<ormel::ModelElement> visited;
     session.forEach([&](target::Object const& object) {
         visited.push_back(object);

@@ -62,5 +62,53 @@ TEST(MemoryDataContextThreadsTest, ReleasingSubscriptionsWhileChangesAreDelivere
     EXPECT_EQ(told.load(), before);
 }
 
+// The concurrent wrapper lets readers of one layer run together: lookups, walks and contains on a
+// layer nobody changes touch no shared state.
+TEST(MemoryDataContextThreadsTest, ParallelReadersOfOneLayer) {
+    LayeredRepository layers;
+    auto& layer = layers.addLayer(DataSource::Session);
+    Scratch scratch;
+    std::vector<target::Object> objects;
+    for (int i = 0; i < 50; ++i) {
+        auto const number = std::to_string(i);
+        auto p = scratch.make(target::Processor::metaClass(),
+                              u"P" + std::u16string(number.begin(), number.end()));
+        objects.push_back(p);
+        objects.push_back(
+            scratch.alias(u"Alias " + std::u16string(number.begin(), number.end()), p));
+    }
+    layers.addTo(DataSource::Session, objects);
+
+    constexpr int threadCount = 8;
+    std::vector<int> found(threadCount, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threadCount; ++t) {
+        readers.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                auto const number = std::to_string((i + t) % 50);
+                auto const id = std::u16string(number.begin(), number.end());
+                auto byId = layer.getTargetObject(target::Processor::metaClass(), u"p" + id);
+                auto byAlias =
+                    layer.getTargetObject(target::Processor::metaClass(), u"ALIAS " + id);
+                if (byId && byId == byAlias && layer.contains(byId)) {
+                    ++found[t];
+                }
+                long count = 0;
+                layer.forEach([&count](target::Object const&) {
+                    ++count;
+                    return true;
+                });
+                EXPECT_EQ(count, 100);
+            }
+        });
+    }
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    for (int t = 0; t < threadCount; ++t) {
+        EXPECT_EQ(found[t], 50);
+    }
+}
+
 }  // namespace
 }  // namespace varnock::repository::testing

@@ -48,7 +48,8 @@ inline ormel::ModelElementImpl& implOf(ormel::ModelElement const& element) {
     return element.getImpl();
 }
 
-inline ormel::meta::Property propertyOf(ormel::ModelElement const& owner, std::u16string_view name) {
+inline ormel::meta::Property propertyOf(ormel::ModelElement const& owner,
+                                        std::u16string_view name) {
     return implOf(owner).getMetaClassImpl().getProperty(name);
 }
 

@@ -19,8 +19,8 @@
 namespace varnock::repository::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using internal::SandboxModel;
+using ::testing::ElementsAre;
 
 // Every element reachable from root through properties, root included.
 std::set<ormel::ModelElementImpl const*> reachable(ormel::ModelElement const& root) {

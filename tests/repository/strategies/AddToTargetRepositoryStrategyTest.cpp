@@ -20,13 +20,13 @@
 namespace varnock::repository::testing {
 namespace {
 
+using internal::AddToTargetRepositoryStrategy;
+using model::foundation::TargetObjectTraversal;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::Pair;
-using internal::AddToTargetRepositoryStrategy;
-using model::foundation::TargetObjectTraversal;
 
 // Answers lookups from a fixed table and records every question.
 class TableDataManager : public AddToTargetRepositoryStrategy::IDataManager {
@@ -62,8 +62,8 @@ protected:
     }
     std::vector<utilities::any_of_base<internal::AddResult>> run(
         std::vector<target::Object> const& roots) {
-        auto strategy = std::make_shared<AddToTargetRepositoryStrategy>(
-            &manager, DataSource::Session, false);
+        auto strategy =
+            std::make_shared<AddToTargetRepositoryStrategy>(&manager, DataSource::Session, false);
         strategy->setTargetModel(target.model);
         TargetObjectTraversal traversal(strategy);
         for (auto const& root : roots) {
@@ -112,7 +112,9 @@ TEST_F(AddStrategyTest, PromotedObjectIsCopiedAndRemembersWhereItWas) {
     EXPECT_EQ(target.model->getTopLevelElements().size(), 1U);
 }
 
-TEST_F(AddStrategyTest, NoRootsNoResults) { EXPECT_THAT(run({}), IsEmpty()); }
+TEST_F(AddStrategyTest, NoRootsNoResults) {
+    EXPECT_THAT(run({}), IsEmpty());
+}
 
 // Objects that refer to each other are added once each, and their copies refer to each other,
 // also when the walk comes back to an object whose copy is not complete yet.
@@ -132,8 +134,9 @@ TEST(AddStrategyCycleTest, CyclicGraphIsAddedOnce) {
 
     auto results = repository.addTo(DataSource::Session, {first});
 
-    EXPECT_THAT(describe(results), ::testing::UnorderedElementsAre(
-                                       Pair("Add", first), Pair("Add", second), Pair("Add", extra)));
+    EXPECT_THAT(describe(results),
+                ::testing::UnorderedElementsAre(Pair("Add", first), Pair("Add", second),
+                                                Pair("Add", extra)));
     auto cls = target::testing::Holder::metaClass();
     auto firstCopy = session.getTargetObject(cls, u"First");
     auto secondCopy = session.getTargetObject(cls, u"Second");

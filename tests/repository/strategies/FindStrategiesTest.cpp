@@ -20,11 +20,11 @@
 namespace varnock::repository::testing {
 namespace {
 
+using internal::FindAssociatedObjectsStrategy;
+using model::foundation::TargetObjectTraversal;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using internal::FindAssociatedObjectsStrategy;
-using model::foundation::TargetObjectTraversal;
 
 // One reported reference: the object met, its holder and the property's name.
 struct Found {
@@ -82,10 +82,9 @@ TEST_F(FindReferencesTest, ReportsTheNestedHolderOfEachReference) {
     // The target given is another instance equal to the one the graph holds.
     auto found = find({holder(u"Target")}, {root});
 
-    EXPECT_THAT(found, UnorderedElementsAre(Found{target, inner, "Part"},
-                                            Found{target, inner, "Other"},
-                                            Found{target, inner, "Items"},
-                                            Found{target, inner, "Items"}));
+    EXPECT_THAT(found,
+                UnorderedElementsAre(Found{target, inner, "Part"}, Found{target, inner, "Other"},
+                                     Found{target, inner, "Items"}, Found{target, inner, "Items"}));
 }
 
 TEST_F(FindReferencesTest, NeverWalksATargetOrARootEqualToOne) {
@@ -142,8 +141,8 @@ TEST_F(FindReferencesTest, OneArgumentFormPassesTheInstanceMetOncePerReference) 
 TEST_F(FindReferencesTest, EmptyCallbackFailsWhenFirstNeeded) {
     auto root = holder(u"Root");
     auto target = holder(u"Target");
-    auto strategy = std::make_shared<FindReferencesStrategy>(
-        std::vector<target::Object>{target}, FindReferencesStrategy::Callback());
+    auto strategy = std::make_shared<FindReferencesStrategy>(std::vector<target::Object>{target},
+                                                             FindReferencesStrategy::Callback());
     TargetObjectTraversal traversal(strategy);
     EXPECT_NO_THROW(traversal.execute(root));
     setRef(root, u"Part", target);
@@ -203,7 +202,8 @@ TEST_F(FindAssociatedObjectsTest, CollectsStoredInstancesOnceAndNeverTheRoot) {
     addItem(root, u"Items", loose);
     std::vector<ormel::ModelElement> asked;
 
-    auto collected = collect({root}, [](target::Object const&) { return false; }, &asked);
+    auto collected = collect(
+        {root}, [](target::Object const&) { return false; }, &asked);
 
     EXPECT_THAT(collected, UnorderedElementsAre(p, l));
     EXPECT_THAT(asked, ::testing::Contains(ormel::ModelElement()));
@@ -219,8 +219,7 @@ TEST_F(FindAssociatedObjectsTest, StopsAtObjectsTheStopTestRefuses) {
 
     // Refused, the processor is not entered, so its language implementation is not reached.
     EXPECT_THAT(collect({root}, [p](target::Object const& o) { return o == p; }), IsEmpty());
-    EXPECT_THAT(collect({root}, [l](target::Object const& o) { return o == l; }),
-                ElementsAre(p));
+    EXPECT_THAT(collect({root}, [l](target::Object const& o) { return o == l; }), ElementsAre(p));
     // Objects held by no layer go on being walked unless refused.
     auto loose = scratch.make(target::testing::Holder::metaClass(), u"Loose");
     setRef(loose, u"Part", processorWithLanguage());

@@ -1,14 +1,11 @@
-// The failure headers name the host's foundation namespace unqualified, so they come before
-// anything that declares varnock::foundation.
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
-
 #include "repository/datacontext/MemoryDataContext.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "bq/i18n/String.hpp"
+#include "errors/Exception.hpp"
+#include "errors/OperationsMessages.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/subscribe/IListener.hpp"

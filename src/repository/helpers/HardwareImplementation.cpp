@@ -74,8 +74,9 @@ bool fits(Component const& component, Platform platform, std::u16string const* v
     }
     if (vendor != nullptr) {
         std::u16string const stored = impl.getVendor();
-        bool const matches = stored.empty() ? sameIgnoringCase(impl.getFallbackVendor(), *vendor)
-                                            : sameIgnoringCase(stored, *vendor);
+        bool const matches =
+            (stored.empty() && sameIgnoringCase(impl.getFallbackVendor(), *vendor)) ||
+            sameIgnoringCase(stored, *vendor);
         if (!matches) {
             return false;
         }
@@ -85,10 +86,9 @@ bool fits(Component const& component, Platform platform, std::u16string const* v
 
 // Accepts a single text property equal to text, ignoring case; null never matches.
 query::PointerCondition<std::u16string> textIs(std::u16string text) {
-    return query::PointerCondition<std::u16string>(
-        [text = std::move(text)](std::u16string* value) {
-            return value != nullptr && sameIgnoringCase(*value, text);
-        });
+    return query::PointerCondition<std::u16string>([text = std::move(text)](std::u16string* value) {
+        return value != nullptr && sameIgnoringCase(*value, text);
+    });
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
                     cls->getQualifiedName(), *id);
             }
             object->copyFrom(source);
-        } else if (auto const data = std::visit(VariantTypeVisitor<target::Data, false>{u"Copy", {}},
-                                                copy->second)) {
+        } else if (auto const data = std::visit(
+                       VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
             object->copyFrom(*data);
         } else {
             throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
@@ -116,9 +116,8 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
         if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
             base = *std::visit(
                 VariantTypeVisitor<std::u16string, true>{
-                    u"IDPrefix",
-                    utilities::types::TypeToName::get(
-                        utilities::types::standardType<std::u16string>())},
+                    u"IDPrefix", utilities::types::TypeToName::get(
+                                     utilities::types::standardType<std::u16string>())},
                 prefix->second);
         }
         base += cls->getName();

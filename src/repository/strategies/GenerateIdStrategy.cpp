@@ -34,8 +34,7 @@ bool GenerateIdStrategy::foundTargetObjectProperty(ormel::meta::Property const&,
     return generateName(held);
 }
 
-bool GenerateIdStrategy::foundPrimitiveProperty(ormel::meta::Property const&,
-                                                ormel::Value const&) {
+bool GenerateIdStrategy::foundPrimitiveProperty(ormel::meta::Property const&, ormel::Value const&) {
     return false;
 }
 

@@ -1,7 +1,3 @@
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +8,9 @@
 
 #include "LayeredRepository.hpp"
 #include "TestObjects.hpp"
+#include "errors/CommandMessages.hpp"
+#include "errors/Exception.hpp"
+#include "errors/OperationsMessages.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
 #include "repository/subscribe/IListener.hpp"
 #include "repository/subscribe/ISubscription.hpp"

@@ -1,5 +1,3 @@
-#include "errors/DataMessages.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/DataMessages.hpp"
 #include "foundation/core/except/Exception.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/sandbox/SandboxModel.hpp"

@@ -1,6 +1,3 @@
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "errors/CommandMessages.hpp"
+#include "errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/AddToTargetRepositoryStrategy.hpp"

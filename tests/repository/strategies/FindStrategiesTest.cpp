@@ -1,5 +1,3 @@
-#include "errors/Exception.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/FindAssociatedObjectsStrategy.hpp"

@@ -28,16 +28,7 @@ query::ElementQuery PropertyQueryVisitor::operator()(std::monostate) const {
     query::ElementQuery PropertyQueryVisitor::operator()(std::vector<T> const& values) const { \
         return primitiveCondition<T>(propertyName, values);                                    \
     }
-VARNOCK_PRIMITIVE_CASE(bool)
-VARNOCK_PRIMITIVE_CASE(signed char)
-VARNOCK_PRIMITIVE_CASE(short)
-VARNOCK_PRIMITIVE_CASE(int)
-VARNOCK_PRIMITIVE_CASE(long)
-VARNOCK_PRIMITIVE_CASE(unsigned char)
-VARNOCK_PRIMITIVE_CASE(unsigned short)
-VARNOCK_PRIMITIVE_CASE(unsigned int)
-VARNOCK_PRIMITIVE_CASE(unsigned long)
-VARNOCK_PRIMITIVE_CASE(double)
+VARNOCK_FOR_EACH_NUMERIC_ELEMENT(VARNOCK_PRIMITIVE_CASE)
 #undef VARNOCK_PRIMITIVE_CASE
 
 query::ElementQuery PropertyQueryVisitor::operator()(

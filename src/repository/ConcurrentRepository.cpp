@@ -48,9 +48,8 @@ std::vector<target::Object> ConcurrentRepository::add(std::vector<target::Object
 }
 
 std::vector<target::Object> ConcurrentRepository::get(ormel::meta::Class cls) const {
-    return whileShared([&](IMultiContextRepository const& repository) {
-        return repository.get(std::move(cls));
-    });
+    return whileShared(
+        [&](IMultiContextRepository const& repository) { return repository.get(std::move(cls)); });
 }
 
 std::vector<target::Object> ConcurrentRepository::get(query::ElementQuery query) const {
@@ -74,7 +73,8 @@ std::vector<target::Object> ConcurrentRepository::get(
 
 void ConcurrentRepository::remove(std::vector<target::Object>& objects,
                                   RemoveOptions const& options) {
-    whileExclusive([&](IMultiContextRepository& repository) { repository.remove(objects, options); });
+    whileExclusive(
+        [&](IMultiContextRepository& repository) { repository.remove(objects, options); });
 }
 
 void ConcurrentRepository::remove(std::vector<foundation::utils::Uuid>& ids,
@@ -110,8 +110,9 @@ bool ConcurrentRepository::isReadOnly(DataSource const& source) const {
 }
 
 DataSource ConcurrentRepository::getDataSource(target::Object const& object) const {
-    return whileShared(
-        [&](IMultiContextRepository const& repository) { return repository.getDataSource(object); });
+    return whileShared([&](IMultiContextRepository const& repository) {
+        return repository.getDataSource(object);
+    });
 }
 
 }  // namespace varnock::repository

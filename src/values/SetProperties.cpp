@@ -76,16 +76,7 @@ void SetPropertyVisitor::operator()(std::monostate) const {
     void SetPropertyVisitor::operator()(std::vector<T> const& values) const { \
         writePrimitive<T>(*this, values);                                     \
     }
-VARNOCK_PRIMITIVE_CASE(bool)
-VARNOCK_PRIMITIVE_CASE(signed char)
-VARNOCK_PRIMITIVE_CASE(short)
-VARNOCK_PRIMITIVE_CASE(int)
-VARNOCK_PRIMITIVE_CASE(long)
-VARNOCK_PRIMITIVE_CASE(unsigned char)
-VARNOCK_PRIMITIVE_CASE(unsigned short)
-VARNOCK_PRIMITIVE_CASE(unsigned int)
-VARNOCK_PRIMITIVE_CASE(unsigned long)
-VARNOCK_PRIMITIVE_CASE(double)
+VARNOCK_FOR_EACH_NUMERIC_ELEMENT(VARNOCK_PRIMITIVE_CASE)
 VARNOCK_PRIMITIVE_CASE(std::u16string)
 #undef VARNOCK_PRIMITIVE_CASE
 

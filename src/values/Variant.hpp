@@ -13,6 +13,13 @@
 #include "ormel/ModelElement.hpp"
 #include "varnock/utilities/types/Variant.hpp"
 
+// Applies M to each logical and numeric element type of the variant, in alternative order, for
+// visitors whose cases for these types differ only in the type.
+#define VARNOCK_FOR_EACH_NUMERIC_ELEMENT(M)                                                   \
+    M(bool)                                                                                   \
+    M(signed char) M(short) M(int) M(long) M(unsigned char) M(unsigned short) M(unsigned int) \
+        M(unsigned long) M(double)
+
 namespace varnock::utilities::types {
 
 namespace detail {

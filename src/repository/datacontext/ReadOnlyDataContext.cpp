@@ -26,9 +26,8 @@ void refuseRemoval(IDataContext const& context, std::vector<target::Object> cons
 
 void refuseReferenceRewrite(ForEach const& forEach, target::Object const& oldObject) {
     auto strategy = std::make_shared<FindReferencesStrategy>(
-        std::vector<target::Object>{oldObject}, [](target::Object&) {
-            throw Exception<targetrepository::Operations::InvalidOperation>();
-        });
+        std::vector<target::Object>{oldObject},
+        [](target::Object&) { throw Exception<targetrepository::Operations::InvalidOperation>(); });
     model::foundation::TargetObjectTraversal traversal(strategy);
     forEach([&traversal](target::Object const& root) {
         traversal.execute(root);

@@ -44,8 +44,7 @@ public:
 
     std::vector<utilities::any_of_base<internal::AddResult>> add(
         std::vector<target::Object> const& /*objects*/,
-        internal::IMultiContextRepository const& /*repository*/,
-        AddOptions /*options*/) override {
+        internal::IMultiContextRepository const& /*repository*/, AddOptions /*options*/) override {
         detail::refuseAdd();
     }
 

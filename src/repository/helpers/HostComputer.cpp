@@ -47,8 +47,9 @@ target::numerical::IntegerRounding measureIntegerDivisionRounding() {
         return true;
     };
     if (negative[0] == -2 && negative[1] == -2) {
-        return all(negative, -2) && all(positive, 1) ? target::numerical::IntegerRounding::Floor
-                                                     : target::numerical::IntegerRounding::Undefined;
+        return all(negative, -2) && all(positive, 1)
+                   ? target::numerical::IntegerRounding::Floor
+                   : target::numerical::IntegerRounding::Undefined;
     }
     return all(negative, -1) && all(positive, 1) ? target::numerical::IntegerRounding::Zero
                                                  : target::numerical::IntegerRounding::Undefined;

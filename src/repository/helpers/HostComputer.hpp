@@ -17,7 +17,6 @@ void initializeSessionModel(ormel::Model model);
 target::Processor createHostProcessor(ormel::Model model);
 
 // Creates one alias named name that stands for processor, and lists the name with the processor.
-void addProcessorAlias(ormel::Model model, std::u16string const& name,
-                       target::Processor processor);
+void addProcessorAlias(ormel::Model model, std::u16string const& name, target::Processor processor);
 
 }  // namespace varnock::repository::internal

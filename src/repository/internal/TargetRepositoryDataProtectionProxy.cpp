@@ -56,9 +56,8 @@ target::Data TargetRepositoryDataProtectionProxy::create(
 std::vector<target::Object> TargetRepositoryDataProtectionProxy::add(
     std::vector<target::Object> const& objects, AddOptions options) {
     if (locking != nullptr) {
-        return locking->whileExclusive([&](ITargetRepository& repository) {
-            return copy(repository.add(objects, options));
-        });
+        return locking->whileExclusive(
+            [&](ITargetRepository& repository) { return copy(repository.add(objects, options)); });
     }
     return copy(inner->add(objects, options));
 }
@@ -74,8 +73,7 @@ std::vector<target::Object> TargetRepositoryDataProtectionProxy::get(
 
 target::Object TargetRepositoryDataProtectionProxy::get(ormel::meta::Class cls,
                                                         std::u16string id) const {
-    return readCopied(
-        [&](ITargetRepository const& repository) { return repository.get(cls, id); });
+    return readCopied([&](ITargetRepository const& repository) { return repository.get(cls, id); });
 }
 
 std::vector<target::Object> TargetRepositoryDataProtectionProxy::get(

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnock::repository::internal::sharing {
+
+// A host text literal that reads back as text: double quotes doubled inside the quotes. A line
+// break cannot stand inside a literal, so each one is written as its character code, joined to the
+// quoted pieces around it: "a" + char(10) + "b".
+std::u16string quoteHostText(std::u16string_view text);
+
+// Text for a comment line: every line break becomes a blank, so that the comment stays one line.
+std::u16string commentText(std::u16string_view text);
+
+}  // namespace varnock::repository::internal::sharing

@@ -1,9 +1,11 @@
 // Hot paths of the modelling framework: reflective reads, property lookup
-// by name, element creation.
+// by name, element creation, emptying a model one element at a time, and
+// appending to unique reference collections.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "ormel/ormel.hpp"
 
@@ -148,6 +150,142 @@ void BM_ElementCreationInTransaction(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_ElementCreationInTransaction);
+
+// A linked class for the structural benchmarks: every node refers to its
+// neighbours through a single reference, a sequence and a unique set, and
+// contains one leaf.
+struct Graph {
+    meta::Class node;
+    meta::Class leaf;
+    meta::Property next;
+    meta::Property links;
+    meta::Property members;
+    meta::Property leaves;
+};
+
+Graph const& graph() {
+    static Graph const g = [] {
+        Graph r;
+        r.node = meta::Class::create({u"bench.Node", {}, false, false, {}});
+        r.leaf = meta::Class::create({u"bench.Leaf", {}, false, false, {}});
+        auto add = [&](std::u16string name, meta::Type type, std::uint32_t upper, bool unique,
+                       bool composite) {
+            meta::PropertySpec spec;
+            spec.name = std::move(name);
+            spec.type = std::move(type);
+            spec.upper = upper;
+            spec.isUnique = unique;
+            spec.isComposite = composite;
+            return r.node->addProperty(spec);
+        };
+        r.next = add(u"Next", r.node, 1, false, false);
+        r.links = add(u"Links", r.node, meta::unbounded, false, false);
+        r.members = add(u"Members", r.node, meta::unbounded, true, false);
+        r.leaves = add(u"Leaves", r.leaf, meta::unbounded, false, true);
+        return r;
+    }();
+    return g;
+}
+
+// n top-level nodes, each referring to the next one and (through its
+// collections) to the two after it, each with one leaf: 2n elements.
+std::vector<ModelElement> populate(Model const& m, std::int64_t n) {
+    auto const& g = graph();
+    std::vector<ModelElement> nodes;
+    nodes.reserve(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+        nodes.push_back(g.node->instantiate(m, {}));
+        nodes.back()->getReferences(g.leaves).add(g.leaf->instantiate(m, {}));
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        auto const& a = nodes[(i + 1) % nodes.size()];
+        auto const& b = nodes[(i + 2) % nodes.size()];
+        nodes[i]->setSingle(g.next, a);
+        nodes[i]->getReferences(g.links).add(a);
+        nodes[i]->getReferences(g.links).add(b);
+        nodes[i]->getReferences(g.members).add(b);
+    }
+    return nodes;
+}
+
+// What a layer's restore does: every top-level element destroyed one by one
+// in one transaction. Time per element should not grow with the model.
+void destroyEveryTopLevelElement(benchmark::State& state, bool commit) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = newModel();
+        (void)populate(m, state.range(0));
+        state.ResumeTiming();
+        {
+            auto t = m->beginTransaction(true);
+            for (auto const& e : m->getTopLevelElements()) {
+                e->destroy();
+            }
+            if (commit) {
+                benchmark::DoNotOptimize(t->commit());
+            }
+        }  // rolled back here unless committed
+        state.PauseTiming();
+        if (m->getElementCount() != (commit ? 0U : 2U * static_cast<std::size_t>(state.range(0)))) {
+            state.SkipWithError("the model was not emptied (or not restored)");
+        }
+        m = Model();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DestroyEveryTopLevelElement(benchmark::State& state) {
+    destroyEveryTopLevelElement(state, true);
+}
+BENCHMARK(BM_DestroyEveryTopLevelElement)
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// The same, rolled back: the destroyed elements come back with their
+// references.
+void BM_DestroyEveryTopLevelElementRolledBack(benchmark::State& state) {
+    destroyEveryTopLevelElement(state, false);
+}
+BENCHMARK(BM_DestroyEveryTopLevelElementRolledBack)
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Appending n distinct elements to a unique collection, one by one. Time
+// per append should not grow with the collection.
+void BM_UniqueReferenceAppend(benchmark::State& state) {
+    auto const& g = graph();
+    auto m = newModel();
+    auto owner = g.node->instantiate(m, {});
+    std::vector<ModelElement> items;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        items.push_back(g.node->instantiate(m, {}));
+    }
+    auto& members = owner->getReferences(g.members);
+    for (auto _ : state) {
+        for (auto const& item : items) {
+            members.add(item);
+        }
+        state.PauseTiming();
+        if (members.size() != items.size()) {
+            state.SkipWithError("a unique collection lost or repeated an item");
+        }
+        members.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_UniqueReferenceAppend)
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 }  // namespace
 

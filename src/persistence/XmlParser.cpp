@@ -52,8 +52,7 @@ private:
             !element->isSet(property, publicAccess)) {
             return;
         }
-        auto const current =
-            element->get(property, publicAccess).getValue<ormel::ModelElement>();
+        auto const current = element->get(property, publicAccess).getValue<ormel::ModelElement>();
         // Setting the child it already holds must not destroy the child being set.
         if (current && current != value) {
             current->destroy();

@@ -88,7 +88,8 @@ inline std::size_t elementCount(ormel::Model const& model) {
     return count;
 }
 
-inline ormel::meta::Property propertyOf(ormel::ModelElement const& owner, std::u16string_view name) {
+inline ormel::meta::Property propertyOf(ormel::ModelElement const& owner,
+                                        std::u16string_view name) {
     return owner->getMetaClassImpl().getProperty(name);
 }
 

@@ -125,14 +125,15 @@ TEST(XmlParserTest, TargetObjectReferencesGoThroughTheResolver) {
 
     TempFolder temp;
     auto const path = temp.file(u"data.xml");
-    writeText(path,
-              document("<element class=\"target.testing.Holder\" id=\"h\">"
-                       "<attribute name=\"Name\" value=\"h\"/>"
-                       "<refers name=\"Other\"><target class=\"target.Processor\" id=\"P1\"/></refers>"
-                       "<refers name=\"Part\"><target class=\"target.FPGA\" id=\"gone\"/></refers>"
-                       "<refers name=\"Items\"><target class=\"target.Processor\" id=\"gone\"/>"
-                       "<target class=\"target.Processor\" id=\"P1\"/></refers>"
-                       "</element>"));
+    writeText(
+        path,
+        document("<element class=\"target.testing.Holder\" id=\"h\">"
+                 "<attribute name=\"Name\" value=\"h\"/>"
+                 "<refers name=\"Other\"><target class=\"target.Processor\" id=\"P1\"/></refers>"
+                 "<refers name=\"Part\"><target class=\"target.FPGA\" id=\"gone\"/></refers>"
+                 "<refers name=\"Items\"><target class=\"target.Processor\" id=\"gone\"/>"
+                 "<target class=\"target.Processor\" id=\"P1\"/></refers>"
+                 "</element>"));
     auto model = newModel();
 
     XmlParser(model).parse(path, resolver);
@@ -153,16 +154,15 @@ TEST(XmlParserTest, TargetObjectReferencesGoThroughTheResolver) {
 
 TEST(XmlParserTest, EveryFailureOfTheReadBecomesParseErrorWithItsReasonKind) {
     using targetrepository::Operations::InvalidOperation;
-    auto const repositoryText =
-        varnock::repository::Exception<InvalidOperation>().ToUstring();
+    auto const repositoryText = varnock::repository::Exception<InvalidOperation>().ToUstring();
     struct Case {
         char const* what;
         std::function<void()> raise;
         Argument reason;
     };
     for (auto const& c : {
-             Case{"repository message", [] { throw varnock::repository::Exception<InvalidOperation>(); },
-                  repositoryText},
+             Case{"repository message",
+                  [] { throw varnock::repository::Exception<InvalidOperation>(); }, repositoryText},
              Case{"host failure that is also a std::exception",
                   [] { varnock::repository::raiseInternal<std::logic_error>("broken lookup"); },
                   std::u16string(u"broken lookup")},
@@ -177,10 +177,11 @@ TEST(XmlParserTest, EveryFailureOfTheReadBecomesParseErrorWithItsReasonKind) {
                                  "<refers name=\"Other\"><target class=\"target.Processor\" "
                                  "id=\"P1\"/></refers></element>"));
         auto const error = fileErrorOf([&] {
-            XmlParser(newModel()).parse(path, [&](ormel::meta::Class const&, std::u16string const&) {
-                c.raise();
-                return target::Object();
-            });
+            XmlParser(newModel())
+                .parse(path, [&](ormel::meta::Class const&, std::u16string const&) {
+                    c.raise();
+                    return target::Object();
+                });
         });
         EXPECT_EQ(error.catalog, "targetrepository:Operations");
         EXPECT_EQ(error.name, "ParseError");

@@ -117,8 +117,7 @@ TEST(XmlSerializerTest, EveryFailureOfTheWriteBecomesSaveErrorWithItsReasonKind)
     };
     for (auto const& c : {
              Case{"repository message",
-                  [] { throw varnock::repository::Exception<InvalidOperation>(); },
-                  repositoryText},
+                  [] { throw varnock::repository::Exception<InvalidOperation>(); }, repositoryText},
              Case{"host failure that is also a std::exception",
                   [] { varnock::repository::raiseInternal<std::logic_error>("no target"); },
                   std::u16string(u"no target")},

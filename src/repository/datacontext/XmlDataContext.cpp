@@ -12,8 +12,7 @@
 namespace varnock::repository::datacontext {
 
 XmlDataContext::XmlDataContext(MemoryDataContext::FrozenModel frozenModel, std::u16string path)
-    : path(std::move(path)),
-      parser(std::make_shared<internal::XmlParser>(frozenModel.first)) {
+    : path(std::move(path)), parser(std::make_shared<internal::XmlParser>(frozenModel.first)) {
     serializer = std::make_shared<internal::XmlSerializer>(frozenModel.first);
     inner = std::make_shared<MemoryDataContext>(std::move(frozenModel));
 }

@@ -23,6 +23,7 @@
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/strategies/GenerateIdStrategy.hpp"
 #include "repository/subscribe/CompositeSubscription.hpp"
+#include "sharing/ZORBELFileExport.hpp"
 #include "target/Object.hpp"
 #include "values/SetProperties.hpp"
 #include "values/StandardTypes.hpp"
@@ -204,9 +205,11 @@ void TargetRepository::restore(DataSource source) {
     contexts.at(source)->restore(*this);
 }
 
-std::unique_ptr<IFileExport> TargetRepository::getFileExport(FileExportType /*type*/) {
-    // The host-language export job is not part of this library yet: no type has one.
-    return nullptr;
+std::unique_ptr<IFileExport> TargetRepository::getFileExport(FileExportType type) {
+    if (type != FileExportType::Zorbel) {
+        return nullptr;
+    }
+    return std::make_unique<sharing::ZORBELFileExport>(this);
 }
 
 void TargetRepository::addDataContext(DataSource const& source,

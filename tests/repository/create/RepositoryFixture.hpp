@@ -67,6 +67,23 @@ struct FourLayers {
         return stored;
     }
 
+    // The same, looking objects up in that layer only: an object may then share its identifier
+    // with a different object of another layer.
+    std::vector<target::Object> putAlone(DataSource source,
+                                         std::vector<target::Object> const& objects) {
+        TargetRepository alone;
+        alone.addDataContext(source, layer[source]);
+        AddOptions options;
+        options.DataSource = source;
+        options.SuppressOutput = true;
+        layer[source]->add(objects, alone, options);
+        std::vector<target::Object> stored;
+        for (auto const& object : objects) {
+            stored.push_back(storedIn(source, object));
+        }
+        return stored;
+    }
+
     target::Object put(DataSource source, target::Object const& object) {
         return put(source, std::vector<target::Object>{object}).front();
     }

@@ -187,9 +187,9 @@ TEST_F(HardwareTest, DevicesAreOrderedByTheirOrderingTextAndFilteredByVendorIgno
          hardware.getDevices(Platform::Production, u"Acme"),
          {u"Acme->A3", u"Other->O1", u"Zeta->Z1", u"acme->A2"}},
         {"the FPGA fallback", hardware.getDevices(Platform::Target, u"asic/fpga"), {u"Chips->F1"}},
-        {"an empty vendor matches an empty vendor text",
+        {"an empty vendor matches every empty vendor text",
          hardware.getDevices(Platform::Target, u""),
-         {u"Bare"}},
+         {u"Bare", u"Chips->F1", u"acme->A2"}},
         {"an unknown vendor", hardware.getDevices(Platform::Target, u"Nobody"), {}},
     };
     for (auto const& c : cases) {
@@ -201,9 +201,11 @@ TEST_F(HardwareTest, TwoDevicesWithTheSameOrderingTextGiveTheFirstOneMet) {
     auto const first =
         store({processor({.manufacturer = u"Acme", .name = u"Dup", .vendor = u"Acme"})},
               DataSource::ZorbelInstall);
-    store(
-        {processor({.manufacturer = u"Acme", .name = u"Dup", .vendor = u"Acme", .excluded = true})},
-        DataSource::Session);
+    // A layer filled on its own may hold a different object under the same identifier.
+    layers.putAlone(
+        DataSource::Session,
+        {processor(
+            {.manufacturer = u"Acme", .name = u"Dup", .vendor = u"Acme", .excluded = true})});
     auto const devices = hardware.getDevices(Platform::Target, u"Acme", true);
     ASSERT_EQ(devices.size(), 1U);
     EXPECT_EQ(devices.front(), first.front());

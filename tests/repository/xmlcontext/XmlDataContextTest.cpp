@@ -79,13 +79,16 @@ TEST(XmlDataContextTest, ALayerRoundTripsThroughItsFile) {
     EXPECT_EQ(elementCount(*second.user), elementCount(*first.user));
     // References within the file and into the installation layer resolve to the objects the
     // restored repository holds.
-    target::BuildMethod const restoredMethod(find(second, target::BuildMethod::metaClass(), u"make"));
+    target::BuildMethod const restoredMethod(
+        find(second, target::BuildMethod::metaClass(), u"make"));
     auto const hardware = restoredMethod->getSupportedHardware().toVector();
     ASSERT_EQ(hardware.size(), 2u);
     EXPECT_EQ(ormel::ModelElement(hardware[0]),
               ormel::ModelElement(find(second, target::Processor::metaClass(), u"X1")));
-    EXPECT_EQ(ormel::ModelElement(hardware[1]), ormel::ModelElement(second.install->getObjects()[0]));
-    EXPECT_EQ(second.repository.getDataSource(target::Object(hardware[0])), DataSource::UserInstall);
+    EXPECT_EQ(ormel::ModelElement(hardware[1]),
+              ormel::ModelElement(second.install->getObjects()[0]));
+    EXPECT_EQ(second.repository.getDataSource(target::Object(hardware[0])),
+              DataSource::UserInstall);
 
     // A change is saved, and the next restore reads it.
     second.remove({find(second, target::Alias::metaClass(), u"X1 alias")});
@@ -111,7 +114,8 @@ TEST(XmlDataContextTest, AMissingFileLoadsAsAnEmptyLayerAndCreatesNothing) {
 // A layer whose lookups fail once armed, as a layer whose lock cannot be taken would.
 class FailingLookupLayer : public ConcurrentMemory {
 public:
-    FailingLookupLayer() : ConcurrentMemory(std::make_shared<MemoryDataContext>(newFrozenModel())) {}
+    FailingLookupLayer()
+        : ConcurrentMemory(std::make_shared<MemoryDataContext>(newFrozenModel())) {}
 
     target::Object getTargetObject(ormel::meta::Class const& cls,
                                    std::u16string const& id) const override {
@@ -152,8 +156,9 @@ TEST(XmlDataContextTest, AnUnreadableFileGivesParseErrorAndLeavesTheLayerEmpty) 
                   [&](auto const& path) { writeText(path, refersElsewhere); },
                   [] { throw varnock::repository::Exception<InvalidOperation>(); },
                   [](Argument const& reason) {
-                      EXPECT_EQ(reason,
-                                Argument(varnock::repository::Exception<InvalidOperation>().ToUstring()));
+                      EXPECT_EQ(
+                          reason,
+                          Argument(varnock::repository::Exception<InvalidOperation>().ToUstring()));
                   }},
              Case{"a lookup in another layer fails with anything else",
                   [&](auto const& path) { writeText(path, refersElsewhere); }, [] { throw 7; },

@@ -103,8 +103,8 @@ struct XmlLayers {
           user(std::make_shared<ConcurrentXml>(
               std::make_shared<XmlDataContext>(newFrozenModel(), userPath))) {
         if (!session) {
-            session =
-                std::make_shared<ConcurrentMemory>(std::make_shared<MemoryDataContext>(newFrozenModel()));
+            session = std::make_shared<ConcurrentMemory>(
+                std::make_shared<MemoryDataContext>(newFrozenModel()));
         }
         repository.addDataContext(DataSource::ZorbelInstall, install);
         repository.addDataContext(DataSource::UserInstall, user);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "repository/IFileExport.hpp"
+#include "repository/IMultiContextRepository.hpp"
+
+namespace varnock::repository::internal::sharing {
+
+// Writes objects as a host-language function file that recreates them and adds them to the host's
+// target repository; the function is named after the file. Lookups of a run go through the
+// repository that made the job, which must outlive it.
+class ZORBELFileExport : public IFileExport {
+public:
+    explicit ZORBELFileExport(IMultiContextRepository* repository);
+    ~ZORBELFileExport() override;
+
+    bool getOverwriteOutput() const override;
+    void setOverwriteOutput(bool overwrite) override;
+    // The path exactly as set; a run works on its own copy.
+    std::u16string getPath() const override;
+    void setPath(std::u16string const& path) override;
+    // Checks the path, generates the code and writes the file. Nothing is written when a check or
+    // the generation fails; a file that cannot be written raises SaveError.
+    void run(std::vector<target::Object> const& objects) override;
+
+private:
+    IMultiContextRepository* repository;
+    std::u16string path = u"registerTargets.zbl";
+    bool overwriteOutput = false;
+};
+
+}  // namespace varnock::repository::internal::sharing

@@ -1,0 +1,189 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/uuid/nil_generator.hpp>
+
+#include "bq/i18n/String.hpp"
+#include "foundation/core/except/Exception.hpp"
+#include "ormel/DefaultWorkQueueFactory.hpp"
+#include "ormel/Model.hpp"
+#include "ormel/ModelConstellation.hpp"
+#include "repository/datacontext/ConcurrentDataContext.hpp"
+#include "repository/datacontext/MemoryDataContext.hpp"
+#include "repository/internal/TargetRepository.hpp"
+#include "sharing/SerializeToZORBELCodeStrategy.hpp"
+#include "target/Alias.hpp"
+#include "target/BuildMethod.hpp"
+#include "target/LanguageImplementation.hpp"
+#include "target/Processor.hpp"
+#include "target/testing/TestingModel.hpp"
+#include "varnock/model/foundation/TargetObjectTraversal.hpp"
+
+namespace exportfixture {
+
+using varnock::repository::AddOptions;
+using varnock::repository::DataSource;
+using varnock::repository::datacontext::MemoryDataContext;
+using varnock::repository::internal::TargetRepository;
+using varnock::repository::internal::sharing::SerializeToZORBELCodeStrategy;
+using Concurrent = varnock::repository::datacontext::ConcurrentDataContext<MemoryDataContext>;
+
+inline std::shared_ptr<Concurrent> makeLayer() {
+    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
+                                      ormel::DefaultWorkQueueFactory{});
+    auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
+    return std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(
+        MemoryDataContext::FrozenModel{model, freezer}));
+}
+
+// A repository over four in-memory layers; the installation layer is filled through the layer
+// itself, as the shipped data is.
+struct Layers {
+    Layers() {
+        for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
+                            DataSource::TargetRepositoryLegacy}) {
+            layer[source] = makeLayer();
+            repository.addDataContext(source, layer[source]);
+        }
+    }
+
+    void put(DataSource source, std::vector<target::Object> const& objects) {
+        AddOptions options;
+        options.DataSource = source;
+        options.SuppressOutput = true;
+        if (source == DataSource::ZorbelInstall) {
+            layer[source]->add(objects, repository, options);
+        } else {
+            repository.add(objects, options);
+        }
+    }
+
+    // The stored instance of an object equal to the given one.
+    target::Object stored(target::Object const& object) const {
+        return repository.get(object->getMetaClass(), object->getId());
+    }
+
+    TargetRepository repository;
+    std::map<DataSource, std::shared_ptr<Concurrent>> layer;
+};
+
+// ---- objects, made in the sandbox as callers make them ----
+
+template <class H>
+H make(TargetRepository& repository, std::u16string const& name = {}) {
+    H result(repository.create(H::metaClass()));
+    if (!name.empty()) {
+        target::Object(result)->setName(name);
+    }
+    return result;
+}
+
+inline target::Processor processor(TargetRepository& repository,
+                                   std::u16string const& manufacturer,
+                                   std::u16string const& name) {
+    auto result = make<target::Processor>(repository, name);
+    result->setManufacturer(manufacturer);
+    return result;
+}
+
+inline ormel::meta::Property propertyOf(ormel::meta::Class const& cls, std::u16string const& name) {
+    return cls->getProperty(name);
+}
+
+// Sets a single value or reference of any object through the public reflection access.
+inline void setValue(target::Data const& object, std::u16string const& property,
+                     ormel::Value const& value) {
+    object->set(propertyOf(object->getMetaClass(), property), value,
+                ormel::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS);
+}
+
+inline void setReference(target::Data const& object, std::u16string const& property,
+                         target::Data const& held) {
+    object->setSingle(propertyOf(object->getMetaClass(), property), held);
+}
+
+inline void appendReference(target::Data const& object, std::u16string const& property,
+                            target::Data const& held) {
+    object->getReferences(propertyOf(object->getMetaClass(), property)).add(held);
+}
+
+inline std::vector<target::Object> objects(std::initializer_list<target::Object> list) {
+    return std::vector<target::Object>(list);
+}
+
+// Runs one strategy over the roots, as an export run does.
+inline std::shared_ptr<SerializeToZORBELCodeStrategy> generate(
+    TargetRepository& repository, std::vector<target::Object> const& roots) {
+    auto strategy = std::make_shared<SerializeToZORBELCodeStrategy>(&repository, u"    ");
+    varnock::model::foundation::TargetObjectTraversal traversal(strategy);
+    for (auto const& root : roots) {
+        traversal.execute(target::Data(root));
+    }
+    return strategy;
+}
+
+inline std::string narrow(std::u16string const& text) {
+    return bq::i18n::to_string(text);
+}
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        static std::atomic<int> counter{0};
+        auto const* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path = std::filesystem::temp_directory_path() /
+               ("k-export-" + std::string(test != nullptr ? test->name() : "test") + "-" +
+                std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TemporaryFolder(TemporaryFolder const&) = delete;
+    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
+
+    std::u16string file(std::string const& name) const { return (path / name).u16string(); }
+
+    std::filesystem::path path;
+};
+
+inline std::string readFile(std::u16string const& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+inline void writeFile(std::u16string const& path, std::string const& content) {
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << content;
+}
+
+// The arguments of a message exception of the given id, or a failure when run throws something
+// else or nothing.
+template <class MsgId>
+std::vector<resource_core::BaseMsgID::Argument> failureOf(std::function<void()> const& run) {
+    try {
+        run();
+    } catch (foundation::core::except::Exception<MsgId, std::exception> const& failure) {
+        return failure.GetBaseMsgIDObj().arguments();
+    }
+    ADD_FAILURE() << "expected " << MsgId::kName;
+    return {};
+}
+
+}  // namespace exportfixture

@@ -7,6 +7,7 @@
 #include "errors/Raise.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
+#include "sharing/ZORBELFileExport.hpp"
 
 namespace varnock::repository {
 
@@ -90,10 +91,12 @@ void ConcurrentRepository::restore(DataSource source) {
     whileExclusive([&](IMultiContextRepository& repository) { repository.restore(source); });
 }
 
-std::unique_ptr<IFileExport> ConcurrentRepository::getFileExport(FileExportType /*type*/) {
-    // Not forwarded: the job must look objects up through this wrapper, so that its lookups lock.
-    // The host-language export job is not part of this library yet, so no type has one.
-    return nullptr;
+std::unique_ptr<IFileExport> ConcurrentRepository::getFileExport(FileExportType type) {
+    if (type != FileExportType::Zorbel) {
+        return nullptr;
+    }
+    // Over this wrapper, not the inner repository, so that every lookup of a run locks.
+    return std::make_unique<internal::sharing::ZORBELFileExport>(this);
 }
 
 void ConcurrentRepository::addDataContext(DataSource const& source,

@@ -103,7 +103,8 @@ bool SerializeToZORBELCodeStrategy::endTargetObject(target::Data const& /*object
     frames.pop_back();
     if (!frame.variableName.empty()) {
         if (!frames.empty()) {
-            writeLine(frames.back().code, frame.ownerExpression + u" = " + frame.variableName + u";");
+            writeLine(frames.back().code,
+                      frame.ownerExpression + u" = " + frame.variableName + u";");
         }
         code += frame.code;
         code += u'\n';
@@ -147,8 +148,9 @@ bool SerializeToZORBELCodeStrategy::foundPrimitiveProperty(ormel::meta::Property
     if (property->isHidden() || !isAssignable(property)) {
         return false;
     }
-    bool const isDefault = withDefaultInstance(
-        [&](target::Data const& instance) { return value == instance->get(property, publicAccess); });
+    bool const isDefault = withDefaultInstance([&](target::Data const& instance) {
+        return value == instance->get(property, publicAccess);
+    });
     if (isDefault) {
         return false;
     }

@@ -40,7 +40,8 @@ public:
     };
 
     // The repository answers the installation lookups and must outlive the strategy.
-    SerializeToZORBELCodeStrategy(IMultiContextRepository* repository, std::u16string const& indent);
+    SerializeToZORBELCodeStrategy(IMultiContextRepository* repository,
+                                  std::u16string const& indent);
     ~SerializeToZORBELCodeStrategy() override;
 
     bool visitTargetObject(target::Data const& object) override;
@@ -77,7 +78,8 @@ private:
         target::Data namedHolder;
     };
 
-    using DataMap = std::unordered_map<target::Data, std::u16string, foundation::utils::Uuid::TargetHash>;
+    using DataMap =
+        std::unordered_map<target::Data, std::u16string, foundation::utils::Uuid::TargetHash>;
 
     void writeLine(std::u16string& stream, std::u16string const& text) const;
     std::u16string makeVariableName(target::Data const& object);

@@ -11,7 +11,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+#include <unistd.h>
 
 #include <boost/uuid/nil_generator.hpp>
 
@@ -44,8 +47,8 @@ inline std::shared_ptr<Concurrent> makeLayer() {
     auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
                                       ormel::DefaultWorkQueueFactory{});
     auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
-    return std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(
-        MemoryDataContext::FrozenModel{model, freezer}));
+    return std::make_shared<Concurrent>(
+        std::make_shared<MemoryDataContext>(MemoryDataContext::FrozenModel{model, freezer}));
 }
 
 // A repository over four in-memory layers; the installation layer is filled through the layer
@@ -90,8 +93,7 @@ H make(TargetRepository& repository, std::u16string const& name = {}) {
     return result;
 }
 
-inline target::Processor processor(TargetRepository& repository,
-                                   std::u16string const& manufacturer,
+inline target::Processor processor(TargetRepository& repository, std::u16string const& manufacturer,
                                    std::u16string const& name) {
     auto result = make<target::Processor>(repository, name);
     result->setManufacturer(manufacturer);
@@ -182,7 +184,7 @@ std::vector<resource_core::BaseMsgID::Argument> failureOf(std::function<void()> 
     } catch (foundation::core::except::Exception<MsgId, std::exception> const& failure) {
         return failure.GetBaseMsgIDObj().arguments();
     }
-    ADD_FAILURE() << "expected " << MsgId::kName;
+    ADD_FAILURE() << "expected " << typeid(MsgId).name();
     return {};
 }
 

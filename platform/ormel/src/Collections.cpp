@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 
 #include "Internal.hpp"
 
@@ -57,9 +58,25 @@ void AbstractOwnedCollection::modifying() {
 
 // --- ReferenceCollection -----------------------------------------------------
 
+namespace {
+
+// Up to this size a unique collection finds its items by a linear search.
+constexpr std::size_t membersFrom = 16;
+
+std::uint32_t locationOf(ModelElementImpl const& owner, meta::PropertyImpl const& property) {
+    if (property.isComposite()) {
+        return detail::noLocation;
+    }
+    auto const access = ElementAccess::layout(owner.getMetaClassImpl()).find(property);
+    return access.where == meta::PropertyAccess::Where::Many ? access.index | detail::manyBit
+                                                             : detail::noLocation;
+}
+
+}  // namespace
+
 ReferenceCollection::ReferenceCollection(ModelElementImpl& owner,
                                          meta::PropertyImpl const& property)
-    : AbstractOwnedCollection(owner, property) {}
+    : AbstractOwnedCollection(owner, property), location_(locationOf(owner, property)) {}
 
 ReferenceCollection::~ReferenceCollection() = default;
 
@@ -80,7 +97,82 @@ bool ReferenceCollection::isSequence() const noexcept {
 }
 
 bool ReferenceCollection::contains(ModelElement const& element) const noexcept {
+    if (members_) {
+        return members_->find(element.get()) != members_->end();
+    }
     return std::find(items_.begin(), items_.end(), element) != items_.end();
+}
+
+void ReferenceCollection::buildMembers() {
+    auto members = std::make_unique<std::unordered_map<ModelElementImpl const*, std::uint32_t>>();
+    members->reserve(items_.size() * 2);
+    for (auto const& item : items_) {
+        ++(*members)[item.get()];
+    }
+    members_ = std::move(members);
+}
+
+void ReferenceCollection::added(ModelElementImpl* element) {
+    if (members_) {
+        ++(*members_)[element];
+    } else if (items_.size() >= membersFrom && isUnique()) {
+        buildMembers();
+    }
+    if (location_ != detail::noLocation) {
+        ElementAccess::linkReference(getOwner(), location_, element);
+    }
+}
+
+void ReferenceCollection::removed(ModelElementImpl* element) {
+    if (members_) {
+        if (auto it = members_->find(element); it != members_->end() && --it->second == 0) {
+            members_->erase(it);
+        }
+    }
+    if (location_ != detail::noLocation) {
+        ElementAccess::unlinkReference(getOwner(), location_, element);
+    }
+}
+
+void ReferenceCollection::restoreItems(std::vector<ModelElement> const& items) {
+    if (location_ != detail::noLocation) {
+        for (auto const& item : items) {
+            ElementAccess::linkReference(getOwner(), location_, item.get());
+        }
+        for (auto const& item : items_) {
+            ElementAccess::unlinkReference(getOwner(), location_, item.get());
+        }
+    }
+    items_ = items;
+    members_.reset();
+    if (items_.size() >= membersFrom && isUnique()) {
+        buildMembers();
+    }
+}
+
+void ReferenceCollection::dropItems() noexcept {
+    items_.clear();
+    members_.reset();
+}
+
+void ReferenceCollection::removeItems(std::unordered_set<ModelElementImpl const*> const& gone) {
+    auto const held = [&](ModelElement const& item) { return gone.count(item.get()) != 0; };
+    if (std::none_of(items_.begin(), items_.end(), held)) {
+        return;
+    }
+    beforeChange();
+    std::vector<ModelElement> taken;
+    std::erase_if(items_, [&](ModelElement const& item) {
+        if (!held(item)) {
+            return false;
+        }
+        taken.push_back(item);
+        return true;
+    });
+    for (auto const& item : taken) {
+        removed(item.get());
+        unlink(item);
+    }
 }
 
 ModelElement ReferenceCollection::get(std::size_t index) const {
@@ -133,6 +225,7 @@ void ReferenceCollection::insert(std::size_t index, ModelElement const& element)
     beforeChange();
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min(index, items_.size())),
                   keep);
+    added(keep.get());
 }
 
 bool ReferenceCollection::remove(ModelElement const& element) {
@@ -143,6 +236,7 @@ bool ReferenceCollection::remove(ModelElement const& element) {
     ModelElement keep(element);
     beforeChange();
     items_.erase(it);
+    removed(keep.get());
     unlink(keep);
     return true;
 }
@@ -162,6 +256,7 @@ void ReferenceCollection::replace(std::size_t index, ModelElement const& element
     if (isUnique() && contains(element)) {
         beforeChange();
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+        removed(old.get());
         unlink(old);
         return;
     }
@@ -170,6 +265,8 @@ void ReferenceCollection::replace(std::size_t index, ModelElement const& element
     beforeChange();
     auto it = std::find(items_.begin(), items_.end(), old);
     *it = keep;
+    removed(old.get());
+    added(keep.get());
     unlink(old);
 }
 
@@ -180,7 +277,11 @@ void ReferenceCollection::clear() {
     beforeChange();
     auto old = std::move(items_);
     items_.clear();
+    members_.reset();
     for (auto const& item : old) {
+        if (location_ != detail::noLocation) {
+            ElementAccess::unlinkReference(getOwner(), location_, item.get());
+        }
         unlink(item);
     }
 }
@@ -225,6 +326,8 @@ ModelElement ReferenceCollection::resolveProxy(std::size_t index) {
     beforeChange();
     auto it = std::find(items_.begin(), items_.end(), item);
     *it = resolved;
+    removed(item.get());
+    added(resolved.get());
     return resolved;
 }
 
@@ -238,7 +341,7 @@ std::uint64_t ReferenceCollection::hash() const {
 }
 
 std::function<void()> ReferenceCollection::makeRestorer() {
-    return [this, items = items_]() { items_ = items; };
+    return [this, items = items_]() { restoreItems(items); };
 }
 
 template class PrimitiveCollection<bool, std::vector<bool>>;

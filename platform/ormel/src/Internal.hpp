@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "IncomingReferences.hpp"
 #include "ormel/ormel.hpp"
 
 namespace ormel::meta {
@@ -181,11 +182,38 @@ struct ElementAccess {
     static void writeSlot(ModelElementImpl& e, meta::PropertyImpl const& property,
                           std::uint32_t slot, ModelElementImpl::Slot value);
 
+    // --- incoming references
+    // An element's incoming references list every reference held in a
+    // non-composite slot or collection of an element of the same model
+    // (both in it, so neither destroyed). Every write of such a slot or
+    // collection, its undo, and every entry into or exit from the model keeps
+    // them exact.
+    static void linkReference(ModelElementImpl& source, std::uint32_t location,
+                              ModelElementImpl* target);
+    static void unlinkReference(ModelElementImpl& source, std::uint32_t location,
+                                ModelElementImpl* target) noexcept;
+    // Before e leaves its model: its references are no longer counted by
+    // their targets, and nothing in the model refers to it any more.
+    static void leaveModel(ModelElementImpl& e) noexcept;
+    // After e is back in its model: its references count again.
+    static void enterModel(ModelElementImpl& e);
+    static IncomingReferences const* incoming(ModelElementImpl const& e) noexcept {
+        return e.incoming_.get();
+    }
+    // Assigns a slot, keeping the incoming references of a reference slot.
+    static void assignSlot(ModelElementImpl& e, std::uint32_t slot, ModelElementImpl::Slot value,
+                           bool indexed);
+
     // --- models
     static void attach(ModelImpl& model, ModelElement const& element);
-    static std::vector<ModelElement>& elements(ModelImpl& model) noexcept {
-        return model.elements_;
-    }
+    // Takes element out of the table, leaving its entry empty; returns the
+    // table's handle (empty when it was not there).
+    static ModelElement untable(ModelImpl& model, ModelElementImpl const& element) noexcept;
+    // Puts element back at the place of its sequence.
+    static void retable(ModelImpl& model, ModelElement const& element);
+    // Drops the empty entries once no transaction can refill them and they
+    // outnumber the live ones.
+    static void compactTable(ModelImpl& model) noexcept;
     static void changedStructure(ModelImpl& model) noexcept { ++model.structureVersion_; }
 
     // --- values
@@ -203,7 +231,15 @@ struct ElementAccess {
     static void emplace(Value& v, T&& datum) {
         v.emplace(std::forward<T>(datum));
     }
-    static std::vector<ModelElement>& items(ReferenceCollection& c) noexcept { return c.items_; }
+    static std::vector<ModelElement> const& items(ReferenceCollection const& c) noexcept {
+        return c.items_;
+    }
+    // Forgets the items without any bookkeeping (the model is going away).
+    static void dropItems(ReferenceCollection& c) noexcept { c.dropItems(); }
+    static void removeItems(ReferenceCollection& c,
+                            std::unordered_set<ModelElementImpl const*> const& gone) {
+        c.removeItems(gone);
+    }
 };
 
 std::string narrow(std::u16string_view text);

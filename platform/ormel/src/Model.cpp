@@ -67,21 +67,27 @@ ModelImpl::ModelImpl(boost::uuids::uuid const& id) : id_(id) {}
 ModelImpl::~ModelImpl() {
     // Break every link first, so that elements kept by cycles are freed and
     // elements kept by outside handles no longer point here.
-    for (auto const& element : elements_) {
-        auto& e = *element.get();
+    for (auto const& entry : table_) {
+        if (!entry.element) {
+            continue;
+        }
+        auto& e = *entry.element.get();
         for (auto& slot : ElementAccess::slots(e)) {
             slot = ModelElementImpl::Slot();
         }
         for (auto& c : ElementAccess::collections(e)) {
             if (auto* refs = dynamic_cast<ReferenceCollection*>(c.get())) {
-                ElementAccess::items(*refs).clear();
+                ElementAccess::dropItems(*refs);
             }
         }
+        ElementAccess::leaveModel(e);
     }
-    for (auto const& element : elements_) {
-        ElementAccess::detachFromModel(*element.get());
+    for (auto const& entry : table_) {
+        if (entry.element) {
+            ElementAccess::detachFromModel(*entry.element.get());
+        }
     }
-    elements_.clear();
+    table_.clear();
 }
 
 std::unique_ptr<Transaction> ModelImpl::beginTransaction(bool) {
@@ -92,27 +98,46 @@ std::unique_ptr<Transaction> ModelImpl::beginTransaction(bool) {
 
 std::vector<ModelElement> ModelImpl::getTopLevelElements() const {
     std::vector<ModelElement> result;
-    for (auto const& element : elements_) {
-        if (ElementAccess::container(*element.get()) == nullptr) {
-            result.push_back(element);
+    for (auto const& entry : table_) {
+        if (entry.element && ElementAccess::container(*entry.element.get()) == nullptr) {
+            result.push_back(entry.element);
         }
     }
     return result;
 }
 
 std::vector<ModelElement> ModelImpl::getAllElements() const {
-    return elements_;
+    std::vector<ModelElement> result;
+    result.reserve(liveCount_);
+    for (auto const& entry : table_) {
+        if (entry.element) {
+            result.push_back(entry.element);
+        }
+    }
+    return result;
 }
 
 void ModelImpl::forEachElement(std::function<bool(ModelElement const&)> const& f) const {
     auto const version = structureVersion_;
-    for (std::size_t i = 0; i < elements_.size(); ++i) {
-        bool const goOn = f(elements_[i]);
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        if (!table_[i].element) {
+            continue;
+        }
+        auto const sequence = table_[i].sequence;
+        auto const compactions = compactions_;
+        bool const goOn = f(table_[i].element);
         if (structureVersion_ != version) {
             detail::raiseLogicError("Elements were created or destroyed during forEachElement.");
         }
         if (!goOn) {
             return;
+        }
+        if (compactions_ != compactions) {
+            // A transaction f committed dropped empty entries: find our place.
+            auto it = std::upper_bound(
+                table_.begin(), table_.end(), sequence,
+                [](std::uint64_t s, TableEntry const& entry) { return s < entry.sequence; });
+            i = static_cast<std::size_t>(it - table_.begin()) - 1;
         }
     }
 }
@@ -134,6 +159,9 @@ void Transaction::close() noexcept {
     auto& open = model_.get()->transactions_;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
     open_ = false;
+    if (open.empty()) {
+        ElementAccess::compactTable(*model_.get());
+    }
 }
 
 int Transaction::commit(std::optional<std::u16string> const&) {
@@ -198,22 +226,65 @@ void ElementAccess::attach(ModelImpl& model, ModelElement const& element) {
     auto& e = *element.get();
     static std::atomic<std::uint64_t> sequence{1};
     e.sequence_ = sequence.fetch_add(1, std::memory_order_relaxed);
+    model.table_.push_back({e.sequence_, element});
     e.model_ = &model;
-    model.elements_.push_back(element);
+    ++model.liveCount_;
     ++model.structureVersion_;
     if (auto* t = recording(&model)) {
         record(*t, [m = Model(&model), element]() {
-            auto& table = m.get()->elements_;
-            auto it = std::find(table.rbegin(), table.rend(), element);
-            if (it != table.rend()) {
-                table.erase(std::next(it).base());
-            }
             auto& x = *element.get();
+            if (x.model_ == m.get()) {
+                leaveModel(x);
+                (void)untable(*m.get(), x);
+            }
             x.model_ = nullptr;
             x.destroyed_ = true;
             ++m.get()->structureVersion_;
         });
     }
+}
+
+namespace {
+
+// The entry of sequence, or where it belongs.
+template <class Table>
+auto findEntry(Table& table, std::uint64_t sequence) {
+    return std::lower_bound(table.begin(), table.end(), sequence,
+                            [](auto const& entry, std::uint64_t s) { return entry.sequence < s; });
+}
+
+}  // namespace
+
+ModelElement ElementAccess::untable(ModelImpl& model, ModelElementImpl const& element) noexcept {
+    auto it = findEntry(model.table_, element.sequence_);
+    if (it == model.table_.end() || it->element.get() != &element) {
+        return ModelElement();
+    }
+    --model.liveCount_;
+    return std::move(it->element);
+}
+
+void ElementAccess::retable(ModelImpl& model, ModelElement const& element) {
+    auto const sequence = element.get()->sequence_;
+    auto it = findEntry(model.table_, sequence);
+    if (it != model.table_.end() && it->sequence == sequence) {
+        if (!it->element) {
+            it->element = element;
+            ++model.liveCount_;
+        }
+        return;
+    }
+    model.table_.insert(it, {sequence, element});
+    ++model.liveCount_;
+}
+
+void ElementAccess::compactTable(ModelImpl& model) noexcept {
+    auto const empty = model.table_.size() - model.liveCount_;
+    if (!model.transactions_.empty() || empty == 0 || empty < model.liveCount_) {
+        return;
+    }
+    std::erase_if(model.table_, [](auto const& entry) { return !entry.element; });
+    ++model.compactions_;
 }
 
 }  // namespace ormel

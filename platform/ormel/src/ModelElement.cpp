@@ -390,12 +390,82 @@ void ElementAccess::writeSlot(ModelElementImpl& e, meta::PropertyImpl const& pro
     } else if (auto* target = elementIn(value); target != nullptr && target->destroyed_) {
         detail::raiseLogicError("Cannot refer to a destroyed element.");
     }
+    bool const indexed = !property.isComposite();
     if (auto* t = recording(e)) {
-        record(*t, [owner = ModelElement(&e), slot, old = current]() mutable {
-            owner.get()->slots_[slot] = std::move(old);
+        record(*t, [owner = ModelElement(&e), slot, old = current, indexed]() mutable {
+            assignSlot(*owner.get(), slot, std::move(old), indexed);
         });
     }
+    assignSlot(e, slot, std::move(value), indexed);
+}
+
+void ElementAccess::assignSlot(ModelElementImpl& e, std::uint32_t slot,
+                               ModelElementImpl::Slot value, bool indexed) {
+    auto& current = e.slots_[slot];
+    if (indexed) {
+        linkReference(e, slot, elementIn(value));
+        unlinkReference(e, slot, elementIn(current));
+    }
     current = std::move(value);
+}
+
+// --- incoming references ------------------------------------------------------
+
+void ElementAccess::linkReference(ModelElementImpl& source, std::uint32_t location,
+                                  ModelElementImpl* target) {
+    if (target == nullptr || source.model_ == nullptr || source.model_ != target->model_) {
+        return;
+    }
+    if (!target->incoming_) {
+        target->incoming_ = std::make_unique<detail::IncomingReferences>();
+    }
+    ++target->incoming_->holders[{&source, location}];
+}
+
+void ElementAccess::unlinkReference(ModelElementImpl& source, std::uint32_t location,
+                                    ModelElementImpl* target) noexcept {
+    if (target == nullptr || source.model_ == nullptr || source.model_ != target->model_ ||
+        !target->incoming_) {
+        return;
+    }
+    auto& holders = target->incoming_->holders;
+    auto it = holders.find({&source, location});
+    if (it == holders.end()) {
+        return;
+    }
+    if (--it->second == 0) {
+        holders.erase(it);
+        if (holders.empty()) {
+            target->incoming_.reset();
+        }
+    }
+}
+
+void ElementAccess::leaveModel(ModelElementImpl& e) noexcept {
+    auto const& layout = ElementAccess::layout(*e.class_);
+    for (auto index : layout.referenceSlots) {
+        unlinkReference(e, index, elementIn(e.slots_[index]));
+    }
+    for (auto index : layout.referenceCollections) {
+        auto const& refs = static_cast<ReferenceCollection const&>(*e.collections_[index]);
+        for (auto const& item : refs.getItems()) {
+            unlinkReference(e, index | detail::manyBit, item.get());
+        }
+    }
+    e.incoming_.reset();
+}
+
+void ElementAccess::enterModel(ModelElementImpl& e) {
+    auto const& layout = ElementAccess::layout(*e.class_);
+    for (auto index : layout.referenceSlots) {
+        linkReference(e, index, elementIn(e.slots_[index]));
+    }
+    for (auto index : layout.referenceCollections) {
+        auto const& refs = static_cast<ReferenceCollection const&>(*e.collections_[index]);
+        for (auto const& item : refs.getItems()) {
+            linkReference(e, index | detail::manyBit, item.get());
+        }
+    }
 }
 
 namespace {
@@ -437,64 +507,61 @@ void ModelElementImpl::destroy() {
 
     ElementAccess::removeFromContainer(*this);
 
-    // References to what goes, from what stays and among what goes.
-    for (auto const& element : ElementAccess::elements(model)) {
-        auto& e = *element.get();
-        auto const& layout = ElementAccess::layout(*e.class_);
-        for (auto index : layout.referenceSlots) {
-            if (auto* target = elementIn(e.slots_[index]);
-                target != nullptr && gone.count(target)) {
-                ElementAccess::writeSlot(e, *layout.singles[index], index, Slot());
-            }
-        }
-        for (auto index : layout.referenceCollections) {
-            auto& refs = static_cast<ReferenceCollection&>(*e.collections_[index]);
-            std::vector<ModelElement> targets;
-            for (auto const& item : refs.getItems()) {
-                if (gone.count(item.get()) != 0) {
-                    targets.push_back(item);
-                }
-            }
-            for (auto const& target : targets) {
-                while (refs.remove(target)) {
-                }
+    // References to what goes, from what stays and among what goes: every
+    // holder is in the incoming references of what goes.
+    std::vector<detail::IncomingReferences::Holder> holders;
+    for (auto const* target : removed) {
+        if (auto const* incoming = ElementAccess::incoming(*target)) {
+            for (auto const& entry : incoming->holders) {
+                holders.push_back(entry.first);
             }
         }
     }
+    std::sort(holders.begin(), holders.end(), [](auto const& a, auto const& b) {
+        return a.source->sequence_ != b.source->sequence_
+                   ? a.source->sequence_ < b.source->sequence_
+                   : a.location < b.location;
+    });
+    holders.erase(std::unique(holders.begin(), holders.end()), holders.end());
+    for (auto const& holder : holders) {
+        auto& e = *holder.source;
+        if ((holder.location & detail::manyBit) != 0) {
+            auto& refs = static_cast<ReferenceCollection&>(
+                *e.collections_[holder.location & ~detail::manyBit]);
+            ElementAccess::removeItems(refs, gone);
+        } else {
+            auto const& layout = ElementAccess::layout(*e.class_);
+            ElementAccess::writeSlot(e, *layout.singles[holder.location], holder.location, Slot());
+        }
+    }
 
-    auto& elements = ElementAccess::elements(model);
     std::vector<ModelElement> taken;
     taken.reserve(removed.size());
-    std::erase_if(elements, [&](ModelElement const& element) {
-        if (gone.count(element.get()) != 0) {
-            taken.push_back(element);
-            return true;
+    for (auto* element : removed) {
+        if (element->model_ != &model) {
+            continue;
         }
-        return false;
-    });
-    for (auto const& element : taken) {
-        element.get()->model_ = nullptr;
-        element.get()->destroyed_ = true;
+        ElementAccess::leaveModel(*element);
+        taken.push_back(ElementAccess::untable(model, *element));
+        element->model_ = nullptr;
+        element->destroyed_ = true;
     }
     ElementAccess::changedStructure(model);
     if (auto* t = ElementAccess::recording(&model)) {
         ElementAccess::record(*t, [m = Model(&model), taken]() {
-            auto& table = ElementAccess::elements(m.getImpl());
+            auto& table = m.getImpl();
             for (auto const& element : taken) {
+                ElementAccess::retable(table, element);
                 element.get()->model_ = m.get();
                 element.get()->destroyed_ = false;
             }
-            std::vector<ModelElement> merged;
-            merged.reserve(table.size() + taken.size());
-            std::merge(table.begin(), table.end(), taken.begin(), taken.end(),
-                       std::back_inserter(merged),
-                       [](ModelElement const& a, ModelElement const& b) {
-                           return a.get()->sequence_ < b.get()->sequence_;
-                       });
-            table = std::move(merged);
-            ElementAccess::changedStructure(m.getImpl());
+            for (auto const& element : taken) {
+                ElementAccess::enterModel(*element.get());
+            }
+            ElementAccess::changedStructure(table);
         });
     }
+    ElementAccess::compactTable(model);
 }
 
 }  // namespace ormel

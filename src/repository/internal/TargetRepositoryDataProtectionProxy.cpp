@@ -13,10 +13,7 @@ TargetRepositoryDataProtectionProxy::TargetRepositoryDataProtectionProxy(
       sandbox(std::move(sandbox)),
       locking(dynamic_cast<ConcurrentRepository*>(this->inner.get())) {}
 
-TargetRepositoryDataProtectionProxy::~TargetRepositoryDataProtectionProxy() {
-    sandbox.reset();
-    inner.reset();
-}
+TargetRepositoryDataProtectionProxy::~TargetRepositoryDataProtectionProxy() = default;
 
 target::Object TargetRepositoryDataProtectionProxy::copy(target::Object const& object) const {
     if (!object) {

@@ -54,7 +54,7 @@ private:
     template <class Read>
     auto readCopied(Read const& read) const;
 
-    // Released in this order: the sandbox, then the inner repository.
+    // Declared in this order so that the sandbox is released before the inner repository.
     std::shared_ptr<ITargetRepository> inner;
     std::shared_ptr<ISandboxModel> sandbox;
     // inner as the locking wrapper, or null when it is another repository.

@@ -6,6 +6,8 @@
 
 #include "RepositoryFixture.hpp"
 #include "repository/helpers/HardwareImplementation.hpp"
+#include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
+#include "repository/sandbox/SandboxModel.hpp"
 #include "target/Alias.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/FPGA.hpp"
@@ -106,6 +108,15 @@ TEST_F(HardwareTest, GetImplementationGivesTheFirstLanguageImplementation) {
     auto const second = makeLanguageImplementation(u"Second");
     two->getLanguageImplementationsMutable().append(second);
     EXPECT_EQ(hardware.getImplementation(two), li);
+
+    // An element that is still a placeholder is resolved on the way out.
+    target::Processor const placeholder = processor({.name = u"Placeholder", .implemented = false});
+    auto const resolved = makeLanguageImplementation(u"Resolved");
+    placeholder->getLanguageImplementationsMutable().append(
+        target::LanguageImplementation(ormel::ModelElementImpl::createProxy(
+            target::LanguageImplementation::metaClass(),
+            [resolved] { return ormel::ModelElement(resolved); })));
+    EXPECT_EQ(hardware.getImplementation(placeholder), resolved);
 
     std::string const queryApi = "targetrepository:QueryAPI/";
     EXPECT_EQ(raisedBy([&] { hardware.getImplementation(target::Processor()); }),
@@ -299,6 +310,35 @@ TEST_F(HardwareTest, BuildMethodsAreThoseNamingAComponentEqualToTheProcessor) {
               (Texts{u"Both", u"OnlyTwo"}));
     EXPECT_EQ(raisedBy([&] { hardware.getBuildMethods(target::Processor()); }),
               message("targetrepository:QueryAPI/InvalidProcessor"));
+}
+
+TEST_F(HardwareTest, OverADataProtectionProxyOnlyTheDeviceListsHandOutStoredInstances) {
+    auto const stored = store(
+        {processor({.manufacturer = u"Acme", .name = u"Widget"}), processor({.name = u"Lonely"})});
+    target::BuildMethod method(repository.create(target::BuildMethod::metaClass()));
+    method->setName(u"Make");
+    method->getSupportedHardwareMutable().append(stored[0]);
+    target::Object const storedMethod = layers.put(DataSource::Session, method);
+
+    HardwareImplementation const guarded(
+        std::make_shared<varnock::repository::internal::TargetRepositoryDataProtectionProxy>(
+            layers.repository, varnock::repository::internal::getSharedSandboxModel()));
+    auto const isCopyOf = [&](target::Object const& copy, target::Object const& original) {
+        return copy && copy != original && copy->equalTo(original) && !layers.inAnyLayer(copy);
+    };
+
+    // The lists hand out the handles their query was shown.
+    EXPECT_EQ(guarded.getDevices(Platform::Target), (std::vector<Component>{stored[0], stored[1]}));
+    // Everything the repository returns is a copy.
+    auto const byName = guarded.getDevice(u"Acme->Widget");
+    ASSERT_EQ(byName.size(), 1U);
+    EXPECT_TRUE(isCopyOf(byName[0], stored[0]));
+    auto const byId = guarded.getDevice(u"Lonely");
+    ASSERT_EQ(byId.size(), 1U);
+    EXPECT_TRUE(isCopyOf(byId[0], stored[1]));
+    auto const methods = guarded.getBuildMethods(target::Processor(stored[0]));
+    ASSERT_EQ(methods.size(), 1U);
+    EXPECT_TRUE(isCopyOf(methods[0], storedMethod));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
@@ -237,6 +240,41 @@ TEST(ConcurrentRepositoryTest, GetFileExportOfAnUnknownTypeIsEmptyAndNeverForwar
     Wrapped wrapped;
     EXPECT_EQ(wrapped.repository->getFileExport(static_cast<FileExportType>(2)), nullptr);
     EXPECT_TRUE(wrapped.inner->calls.empty());
+}
+
+TEST(ConcurrentRepositoryTest, TheExportJobLooksObjectsUpThroughTheWrapperAndSoLocks) {
+    Process process;
+    auto const repository = process.makeRepository();
+    repository->add({processor(*repository, u"Exported")}, quietTo(DataSource::Session));
+    auto const stored = repository->get(target::Processor::metaClass(), u"Acme->Exported");
+    ASSERT_TRUE(stored);
+
+    auto const job = repository->getFileExport(FileExportType::Zorbel);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->getPath(), u"registerTargets.zbl");
+    EXPECT_FALSE(job->getOverwriteOutput());
+    auto const folder =
+        std::filesystem::temp_directory_path() / ("wrappers-export-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    auto const file = folder / "registerTargets.zbl";
+    job->setPath(file.u16string());
+    job->setOverwriteOutput(true);
+
+    std::error_code error;
+    {
+        std::unique_lock held(process.lock);
+        try {
+            job->run({stored});
+        } catch (std::system_error const& e) {
+            error = e.code();
+        }
+    }
+    EXPECT_EQ(error, std::errc::resource_deadlock_would_occur);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    job->run({stored});
+    EXPECT_TRUE(std::filesystem::exists(file));
+    std::filesystem::remove_all(folder);
 }
 
 // Calls a repository of the process while it is told of a change.

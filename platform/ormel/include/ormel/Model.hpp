@@ -110,7 +110,7 @@ public:
     // must not create or destroy elements of this model (an internal failure
     // is raised when it does); it may change property values.
     void forEachElement(std::function<bool(ModelElement const&)> const& f) const;
-    std::size_t getElementCount() const noexcept { return elements_.size(); }
+    std::size_t getElementCount() const noexcept { return liveCount_; }
     bool contains(ModelElement const& element) const noexcept;
 
     // Thawed: a thawer of one of its freezers exists.
@@ -138,8 +138,19 @@ private:
     explicit ModelImpl(boost::uuids::uuid const& id);
 
     mutable std::atomic<std::uint32_t> refs_{0};
+    // One table entry per element in creation (sequence) order. A destroyed
+    // element leaves an empty entry that keeps its sequence, so that rollback
+    // refills it in place; empty entries are dropped once no transaction is
+    // open and they outnumber the live ones.
+    struct TableEntry {
+        std::uint64_t sequence;
+        ModelElement element;
+    };
+
     boost::uuids::uuid id_;
-    std::vector<ModelElement> elements_;
+    std::vector<TableEntry> table_;
+    std::size_t liveCount_ = 0;
+    std::uint64_t compactions_ = 0;
     std::vector<Transaction*> transactions_;
     std::uint64_t nextTransactionId_ = 1;
     std::uint64_t structureVersion_ = 0;

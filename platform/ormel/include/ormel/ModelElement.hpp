@@ -41,7 +41,8 @@ class PropertyImpl;
 
 namespace detail {
 struct ElementAccess;
-}
+struct IncomingReferences;
+}  // namespace detail
 
 // A counted handle of one model element. Copies share the element; an empty
 // handle holds none and tests false. Equality is identity.
@@ -211,6 +212,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::unique_ptr<AbstractOwnedCollection>> collections_;
     std::unique_ptr<std::function<ModelElement()>> proxyResolver_;
+    // References from elements of the same model; null while there are none.
+    std::unique_ptr<detail::IncomingReferences> incoming_;
 };
 
 inline void intrusive_ptr_add_ref(ModelElementImpl const* impl) noexcept {

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ormel/AbstractOwnedCollection.hpp"
@@ -66,8 +70,22 @@ private:
     void checkItem(ModelElement const& element) const;
     void link(ModelElement const& element);
     void unlink(ModelElement const& element);
+    // Keep the membership counts and the targets' incoming references in
+    // step with items_.
+    void added(ModelElementImpl* element);
+    void removed(ModelElementImpl* element);
+    void restoreItems(std::vector<ModelElement> const& items);
+    void dropItems() noexcept;
+    void buildMembers();
+    // Removes every item in gone (one recorded change).
+    void removeItems(std::unordered_set<ModelElementImpl const*> const& gone);
 
     std::vector<ModelElement> items_;
+    // Unique collections past a few items: how often each element is held.
+    std::unique_ptr<std::unordered_map<ModelElementImpl const*, std::uint32_t>> members_;
+    // Where the owner keeps this collection, for the targets' incoming
+    // references; noLocation when the items are not indexed (composite).
+    std::uint32_t location_;
 };
 
 }  // namespace ormel

@@ -10,10 +10,10 @@ namespace {
 
 constexpr std::size_t maximumLength = 63;
 
-constexpr std::array<std::u16string_view, 20> keywords = {
-    u"break",      u"case",   u"catch",    u"classdef", u"continue", u"else",      u"elseif",
-    u"end",        u"for",    u"function", u"global",   u"if",       u"otherwise", u"parfor",
-    u"persistent", u"return", u"spmd",     u"switch",   u"try",      u"while"};
+// The words the host language reserves for its statements.
+constexpr std::array<std::u16string_view, 15> keywords = {
+    u"break",    u"case",   u"catch", u"continue", u"else",   u"elseif", u"end",  u"for",
+    u"function", u"global", u"if",    u"return",   u"switch", u"try",    u"while"};
 
 bool isLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');

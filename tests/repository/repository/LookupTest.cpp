@@ -203,8 +203,11 @@ TEST_F(LookupTest, ASubscriptionHearsEveryLayerUntilReleased) {
     EXPECT_EQ(changes, 4);
 }
 
-TEST_F(LookupTest, NoTypeHasAnExportJobYet) {
-    EXPECT_EQ(repository.getFileExport(FileExportType::Zorbel), nullptr);
+TEST_F(LookupTest, OnlyTheZorbelTypeHasAnExportJob) {
+    auto const job = repository.getFileExport(FileExportType::Zorbel);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->getPath(), u"registerTargets.zbl");
+    EXPECT_FALSE(job->getOverwriteOutput());
     EXPECT_EQ(repository.getFileExport(static_cast<FileExportType>(2)), nullptr);
 }
 

@@ -1,0 +1,121 @@
+#include "repository/internal/DataContextRegistry.hpp"
+
+#include <functional>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <boost/uuid/nil_generator.hpp>
+
+#include "bq/i18n/String.hpp"
+#include "ormel/DefaultWorkQueueFactory.hpp"
+#include "ormel/Model.hpp"
+#include "ormel/ModelConstellation.hpp"
+#include "repository/ConcurrentRepository.hpp"
+#include "repository/datacontext/ConcurrentDataContext.hpp"
+#include "repository/datacontext/IDataContext.hpp"
+#include "repository/datacontext/MemoryDataContext.hpp"
+#include "repository/datacontext/ReadOnlyDataContext.hpp"
+#include "repository/datacontext/XmlDataContext.hpp"
+#include "repository/helpers/HostComputer.hpp"
+#include "repository/subscribe/IListener.hpp"
+#include "repository/subscribe/ISubscription.hpp"
+#include "services/ZorbelRoot.hpp"
+#include "settings/core/PreferencesDirectory.hpp"
+
+namespace varnock::repository::internal {
+
+namespace {
+
+using datacontext::ConcurrentDataContext;
+using datacontext::IDataContext;
+using datacontext::MemoryDataContext;
+using datacontext::ReadOnlyDataContext;
+using datacontext::XmlDataContext;
+
+// A new, empty model of its own for one layer, frozen until the layer's first change.
+MemoryDataContext::FrozenModel newFrozenModel() {
+    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
+                                      std::function(ormel::DefaultWorkQueueFactory{}));
+    auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
+    return {std::move(model), std::move(freezer)};
+}
+
+std::u16string joinPath(std::u16string path, std::initializer_list<std::string_view> pieces) {
+    for (auto const piece : pieces) {
+        path += bq::i18n::to_ustring("/");
+        path += bq::i18n::to_ustring(piece);
+    }
+    return path;
+}
+
+std::u16string installationDataFile() {
+    return joinPath(bq::i18n::to_ustring(svZorbelRoot()),
+                    {"toolbox", "varnock", "data", "model", "data.xml"});
+}
+
+std::u16string userRegistrationsFile() {
+    return joinPath(settings::core::getPreferencesDirectoryUStr(true),
+                    {"Varnock", "userregistrations.xml"});
+}
+
+std::shared_ptr<IDataContext> makeContext(DataSource source) {
+    switch (source) {
+        case DataSource::ZorbelInstall:
+            return std::make_shared<ReadOnlyDataContext<ConcurrentDataContext<XmlDataContext>>>(
+                std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                    std::make_shared<XmlDataContext>(newFrozenModel(), installationDataFile())));
+        case DataSource::UserInstall:
+            return std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                std::make_shared<XmlDataContext>(newFrozenModel(), userRegistrationsFile()));
+        case DataSource::Session:
+            return std::make_shared<ConcurrentDataContext<MemoryDataContext>>(
+                std::make_shared<MemoryDataContext>(newFrozenModel(), initializeSessionModel));
+        case DataSource::TargetRepositoryLegacy:
+            return std::make_shared<ConcurrentDataContext<MemoryDataContext>>(
+                std::make_shared<MemoryDataContext>(newFrozenModel()));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DataContextRegistry::DataContextRegistry() {
+    std::unique_lock const exclusive(lock);
+    // Data-source order: each layer's file may refer to objects of the layers loaded before it.
+    for (auto const source : {DataSource::ZorbelInstall, DataSource::UserInstall,
+                              DataSource::Session, DataSource::TargetRepositoryLegacy}) {
+        auto context = makeContext(source);
+        repository.addDataContext(source, context);
+        context->restore(repository);
+        contexts.emplace(source, std::move(context));
+    }
+}
+
+DataContextRegistry::~DataContextRegistry() = default;
+
+DataContextRegistry& DataContextRegistry::getInstance() {
+    // A constructor that raises leaves the static unset, so the next call builds again; new frees
+    // the half-built registry's memory. Never deleted: repositories and subscriptions of the
+    // process may be released during static destruction.
+    static DataContextRegistry* const instance = new DataContextRegistry();
+    return *instance;
+}
+
+std::unique_ptr<IMultiContextRepository> DataContextRegistry::createRepository() {
+    auto wrapper = std::make_unique<ConcurrentRepository>(std::make_unique<TargetRepository>());
+    wrapper->setDataProtectionProvider(&lock);
+    for (auto const& [source, context] : contexts) {
+        wrapper->addDataContext(source, context);
+    }
+    return wrapper;
+}
+
+std::shared_ptr<subscribe::ISubscription> DataContextRegistry::subscribe(
+    std::shared_ptr<subscribe::IListener> const& listener) {
+    return repository.subscribe(listener);
+}
+
+}  // namespace varnock::repository::internal

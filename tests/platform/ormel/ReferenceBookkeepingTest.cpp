@@ -318,8 +318,10 @@ TEST(ReferenceBookkeeping, RandomEditsKeepDestroyExact) {
         };
         auto m = newModel();
         for (int i = 0; i < 12; ++i) {
-            model().thing->instantiate(m, {})->getReferences(p(u"Parts")).add(
-                model().part->instantiate(m, {}));
+            model()
+                .thing->instantiate(m, {})
+                ->getReferences(p(u"Parts"))
+                .add(model().part->instantiate(m, {}));
         }
         std::vector<std::unique_ptr<Transaction>> open;
         std::vector<std::u16string> atBegin;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RepositoryFixture.hpp"
+#include "bq/i18n/String.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
 
@@ -23,6 +24,10 @@ TEST(CreateThreadsTest, ConcurrentCreatesFromNameValueArgumentsEachGetTheirOwnOb
     original->setName(u"Original");
     original->setSingle(AllTypes::metaClass()->getProperty(u"I32"), 42);
     layers.put(DataSource::UserInstall, original);
+
+    // ICU makes its normalisers once, on first use, in code that ThreadSanitizer does not see;
+    // the argument dispatcher's name matching is their first use here.
+    bq::i18n::fold_key(u"warm-up");
 
     constexpr int threads = 6;
     constexpr int rounds = 25;

@@ -19,13 +19,18 @@ std::u16string fromIcu(icu::UnicodeString const& text) {
     return std::u16string(text.getBuffer(), static_cast<std::size_t>(text.length()));
 }
 
+// ICU's own one-time set-up is invisible to ThreadSanitizer; a function-local
+// static makes the first concurrent use visibly ordered as well.
 icu::Normalizer2 const& nfd() {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Normalizer2 const* n = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status) || n == nullptr) {
-        throw std::runtime_error("ICU normalizer unavailable");
-    }
-    return *n;
+    static icu::Normalizer2 const* const instance = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Normalizer2 const* n = icu::Normalizer2::getNFDInstance(status);
+        if (U_FAILURE(status) || n == nullptr) {
+            throw std::runtime_error("ICU normalizer unavailable");
+        }
+        return n;
+    }();
+    return *instance;
 }
 
 icu::UnicodeString decomposed(icu::UnicodeString const& text) {

@@ -117,8 +117,8 @@ inline RemoveOptions quietRemove() {
 inline void writeDataFiles(std::vector<std::u16string> const& installed,
                            std::vector<std::u16string> const& registered) {
     using varnock::repository::datacontext::ConcurrentDataContext;
-    using varnock::repository::datacontext::XmlDataContext;
     using varnock::repository::datacontext::MemoryDataContext;
+    using varnock::repository::datacontext::XmlDataContext;
     auto const& locations = Locations::get();
     auto const frozen = [] {
         auto model = newModel();
@@ -127,14 +127,14 @@ inline void writeDataFiles(std::vector<std::u16string> const& installed,
     };
     // Writes over what is there: the layers start empty, the files are not read.
     varnock::repository::internal::TargetRepository writer;
-    writer.addDataContext(DataSource::ZorbelInstall,
-                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
-                              std::make_shared<XmlDataContext>(
-                                  frozen(), locations.installFile().u16string())));
-    writer.addDataContext(DataSource::UserInstall,
-                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
-                              std::make_shared<XmlDataContext>(frozen(),
-                                                               locations.userFile().u16string())));
+    writer.addDataContext(
+        DataSource::ZorbelInstall,
+        std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+            std::make_shared<XmlDataContext>(frozen(), locations.installFile().u16string())));
+    writer.addDataContext(
+        DataSource::UserInstall,
+        std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+            std::make_shared<XmlDataContext>(frozen(), locations.userFile().u16string())));
     fs::create_directories(locations.installFile().parent_path());
     fs::create_directories(locations.preferences());
     auto const scratch = newModel();

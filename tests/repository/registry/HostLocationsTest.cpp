@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "services/ZorbelRoot.hpp"
+#include "settings/core/PreferencesDirectory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder that also stands in for the user's configuration folder, so that the
+// defaults are worked out without the real home.
+class HostLocationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "locations_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        folder = pattern;
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    void TearDown() override {
+        svSetZorbelRoot(std::nullopt);
+        settings::core::setPreferencesDirectoryUStr(std::nullopt);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path folder;
+};
+
+TEST_F(HostLocationsTest, TheRootIsTheFolderAboveTheProgramsFolderUnlessOverridden) {
+    auto const program = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(svZorbelRoot(), program.parent_path().parent_path().string());
+
+    svSetZorbelRoot("/opt/zorbel");
+    EXPECT_EQ(svZorbelRoot(), "/opt/zorbel");
+    svSetZorbelRoot(std::nullopt);
+    EXPECT_EQ(svZorbelRoot(), program.parent_path().parent_path().string());
+}
+
+TEST_F(HostLocationsTest, ThePreferencesFolderIsMadeOnlyWhenAsked) {
+    auto const byDefault = (folder / "Zorbel").u16string();
+    EXPECT_EQ(settings::core::getPreferencesDirectoryUStr(false), byDefault);
+    EXPECT_FALSE(fs::exists(folder / "Zorbel"));
+    EXPECT_EQ(settings::core::getPreferencesDirectoryUStr(true), byDefault);
+    EXPECT_TRUE(fs::is_directory(folder / "Zorbel"));
+
+    // An override wins, and with create its missing parents are made too.
+    auto const overridden = (folder / "a" / "b").u16string();
+    settings::core::setPreferencesDirectoryUStr(overridden);
+    EXPECT_EQ(settings::core::getPreferencesDirectoryUStr(true), overridden);
+    EXPECT_TRUE(fs::is_directory(folder / "a" / "b"));
+    settings::core::setPreferencesDirectoryUStr(std::nullopt);
+    EXPECT_EQ(settings::core::getPreferencesDirectoryUStr(false), byDefault);
+}
+
+}  // namespace

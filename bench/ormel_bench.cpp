@@ -256,9 +256,10 @@ BENCHMARK(BM_DestroyEveryTopLevelElementRolledBack)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// Appending n distinct elements to a unique collection, one by one. Time
-// per append should not grow with the collection.
-void BM_UniqueReferenceAppend(benchmark::State& state) {
+// Appending n distinct elements to a collection, one by one. Time per
+// append should not grow with the collection; the plain sequence, which
+// checks nothing, is the reference for the unique one.
+void appendDistinct(benchmark::State& state, meta::Property const& property) {
     auto const& g = graph();
     auto m = newModel();
     auto owner = g.node->instantiate(m, {});
@@ -266,22 +267,35 @@ void BM_UniqueReferenceAppend(benchmark::State& state) {
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         items.push_back(g.node->instantiate(m, {}));
     }
-    auto& members = owner->getReferences(g.members);
+    auto& collection = owner->getReferences(property);
     for (auto _ : state) {
         for (auto const& item : items) {
-            members.add(item);
+            collection.add(item);
         }
         state.PauseTiming();
-        if (members.size() != items.size()) {
-            state.SkipWithError("a unique collection lost or repeated an item");
+        if (collection.size() != items.size()) {
+            state.SkipWithError("the collection lost or repeated an item");
         }
-        members.clear();
+        collection.clear();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
+
+void BM_UniqueReferenceAppend(benchmark::State& state) {
+    appendDistinct(state, graph().members);
+}
 BENCHMARK(BM_UniqueReferenceAppend)
+    ->RangeMultiplier(4)
+    ->Range(1 << 8, 1 << 16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+void BM_ReferenceAppend(benchmark::State& state) {
+    appendDistinct(state, graph().links);
+}
+BENCHMARK(BM_ReferenceAppend)
     ->RangeMultiplier(4)
     ->Range(1 << 8, 1 << 16)
     ->Unit(benchmark::kMicrosecond)

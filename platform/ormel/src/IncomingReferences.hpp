@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "ormel/ModelElement.hpp"
 
@@ -30,8 +31,63 @@ struct IncomingReferences {
         }
     };
     // How many times each holder refers to the element (a sequence may hold
-    // it more than once).
-    std::unordered_map<Holder, std::uint32_t, HolderHash> holders;
+    // it more than once). Most elements have a few holders, kept in a vector;
+    // past fewHolders they move to a hash map for good.
+    static constexpr std::size_t fewHolders = 16;
+    struct Count {
+        Holder holder;
+        std::uint32_t count;
+    };
+    std::vector<Count> few;
+    std::unordered_map<Holder, std::uint32_t, HolderHash> many;
+
+    void add(Holder const& holder) {
+        if (many.empty()) {
+            for (auto& c : few) {
+                if (c.holder == holder) {
+                    ++c.count;
+                    return;
+                }
+            }
+            if (few.size() < fewHolders) {
+                few.push_back({holder, 1});
+                return;
+            }
+            for (auto const& c : few) {
+                many.emplace(c.holder, c.count);
+            }
+            few.clear();
+        }
+        ++many[holder];
+    }
+
+    void remove(Holder const& holder) noexcept {
+        if (many.empty()) {
+            for (auto& c : few) {
+                if (c.holder == holder) {
+                    if (--c.count == 0) {
+                        c = few.back();
+                        few.pop_back();
+                    }
+                    return;
+                }
+            }
+            return;
+        }
+        if (auto it = many.find(holder); it != many.end() && --it->second == 0) {
+            many.erase(it);
+        }
+    }
+
+    template <class F>
+    void forEachHolder(F&& f) const {
+        for (auto const& c : few) {
+            f(c.holder);
+        }
+        for (auto const& entry : many) {
+            f(entry.first);
+        }
+    }
 };
 
 }  // namespace ormel::detail

@@ -419,7 +419,7 @@ void ElementAccess::linkReference(ModelElementImpl& source, std::uint32_t locati
     if (!target->incoming_) {
         target->incoming_ = std::make_unique<detail::IncomingReferences>();
     }
-    ++target->incoming_->holders[{&source, location}];
+    target->incoming_->add({&source, location});
 }
 
 void ElementAccess::unlinkReference(ModelElementImpl& source, std::uint32_t location,
@@ -428,17 +428,7 @@ void ElementAccess::unlinkReference(ModelElementImpl& source, std::uint32_t loca
         !target->incoming_) {
         return;
     }
-    auto& holders = target->incoming_->holders;
-    auto it = holders.find({&source, location});
-    if (it == holders.end()) {
-        return;
-    }
-    if (--it->second == 0) {
-        holders.erase(it);
-        if (holders.empty()) {
-            target->incoming_.reset();
-        }
-    }
+    target->incoming_->remove({&source, location});
 }
 
 void ElementAccess::leaveModel(ModelElementImpl& e) noexcept {
@@ -512,9 +502,7 @@ void ModelElementImpl::destroy() {
     std::vector<detail::IncomingReferences::Holder> holders;
     for (auto const* target : removed) {
         if (auto const* incoming = ElementAccess::incoming(*target)) {
-            for (auto const& entry : incoming->holders) {
-                holders.push_back(entry.first);
-            }
+            incoming->forEachHolder([&](auto const& holder) { holders.push_back(holder); });
         }
     }
     std::sort(holders.begin(), holders.end(), [](auto const& a, auto const& b) {

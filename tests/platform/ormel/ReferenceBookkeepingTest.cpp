@@ -240,6 +240,28 @@ TEST(ReferenceBookkeeping, ADestroyedHolderKeepsItsValuesUntilRolledBack) {
     EXPECT_TRUE(refs(holder, u"Refs").empty());
 }
 
+// References that a rollback took back must be forgotten: the holder may be
+// gone by the time the target is destroyed (caught by the address sanitizer
+// otherwise).
+TEST(ReferenceBookkeeping, ReferencesTakenBackByRollbackAreForgotten) {
+    auto m = newModel();
+    auto target = model().thing->instantiate(m, {});
+    auto holder = model().thing->instantiate(m, {});
+    auto const before = ormeltest::liveElements.load();
+    {
+        auto t = m->beginTransaction(true);
+        setRef(holder, target);
+        for (auto const* name : collectionNames) {
+            refs(holder, name).add(target);
+        }
+    }
+    holder->destroy();
+    holder = ModelElement();
+    EXPECT_EQ(ormeltest::liveElements.load(), before - 1);
+    target->destroy();
+    EXPECT_TRUE(target->isDestroyed());
+}
+
 TEST(ReferenceBookkeeping, ReferencesFromAnotherModelAreKept) {
     auto m = newModel();
     auto other = newModel();

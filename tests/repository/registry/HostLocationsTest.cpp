@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -25,16 +26,25 @@ protected:
             throw std::runtime_error("no temporary folder");
         }
         folder = pattern;
+        if (char const* config = std::getenv("XDG_CONFIG_HOME")) {
+            previousConfig = config;
+        }
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }
     void TearDown() override {
         svSetZorbelRoot(std::nullopt);
         settings::core::setPreferencesDirectoryUStr(std::nullopt);
+        if (previousConfig) {
+            ::setenv("XDG_CONFIG_HOME", previousConfig->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
 
     fs::path folder;
+    std::optional<std::string> previousConfig;
 };
 
 TEST_F(HostLocationsTest, TheRootIsTheFolderAboveTheProgramsFolderUnlessOverridden) {

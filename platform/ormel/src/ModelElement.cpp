@@ -530,7 +530,9 @@ void ModelElementImpl::destroy() {
             continue;
         }
         ElementAccess::leaveModel(*element);
-        taken.push_back(ElementAccess::untable(model, *element));
+        if (auto handle = ElementAccess::untable(model, *element)) {
+            taken.push_back(std::move(handle));
+        }
         element->model_ = nullptr;
         element->destroyed_ = true;
     }

@@ -1,5 +1,6 @@
 #include "repository/internal/DataContextRegistry.hpp"
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
@@ -97,11 +98,21 @@ DataContextRegistry::DataContextRegistry() {
 DataContextRegistry::~DataContextRegistry() = default;
 
 DataContextRegistry& DataContextRegistry::getInstance() {
-    // A constructor that raises leaves the static unset, so the next call builds again; new frees
-    // the half-built registry's memory. Never deleted: repositories and subscriptions of the
-    // process may be released during static destruction.
-    static DataContextRegistry* const instance = new DataContextRegistry();
-    return *instance;
+    // Both constant-initialised, so no static guard is involved: a build that raises must leave
+    // the pointer unset for the next caller, which some runtimes' guards (ThreadSanitizer's among
+    // them) do not hand on to threads already waiting. Never deleted: repositories and
+    // subscriptions of the process may be released during static destruction.
+    static std::atomic<DataContextRegistry*> instance{nullptr};
+    static std::mutex building;
+    if (auto* const built = instance.load(std::memory_order_acquire)) {
+        return *built;
+    }
+    std::lock_guard const wait(building);
+    if (instance.load(std::memory_order_relaxed) == nullptr) {
+        // new frees the half-built registry's memory when its constructor raises.
+        instance.store(new DataContextRegistry(), std::memory_order_release);
+    }
+    return *instance.load(std::memory_order_relaxed);
 }
 
 std::unique_ptr<IMultiContextRepository> DataContextRegistry::createRepository() {

@@ -67,7 +67,7 @@ TEST_F(GlobalSubscriptionTest, TheCallbackRunsOncePerLayerToldOfAnAddedOrRemoved
         {"a promotion from the session to the user layer",
          [this](auto& r) { r.add({processor(u"G-2")}, quietTo(DataSource::UserInstall)); }, 2},
         {"a remove of objects of two layers",
-         [this](auto& r) {
+         [](auto& r) {
              removeStored(r, {u"G-1", u"G-2"});
          },
          2},
@@ -77,11 +77,11 @@ TEST_F(GlobalSubscriptionTest, TheCallbackRunsOncePerLayerToldOfAnAddedOrRemoved
              r.remove(none, quietRemove());
          },
          0},
-        {"a restore of every layer", [this](auto& r) { r.restore(); }, 0},
+        {"a restore of every layer", [](auto& r) { r.restore(); }, 0},
         {"an edit of the session layer", [&session](auto&) { session.edit([] {}); }, 0},
         {"an add of one new object",
          [this](auto& r) { r.add({processor(u"G-3")}, quietTo(DataSource::Session)); }, 1},
-        {"a remove of one object", [this](auto& r) { removeStored(r, {u"G-3"}); }, 1},
+        {"a remove of one object", [](auto& r) { removeStored(r, {u"G-3"}); }, 1},
     };
     for (auto const& step : steps) {
         calls = 0;

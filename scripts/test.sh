@@ -14,7 +14,7 @@ run_preset() {
     echo "=== ${preset} ==="
     cmake --preset "${preset}" -DVARNOCK_WERROR=ON
     cmake --build --preset "${preset}" -j "${jobs}"
-    ctest --preset "${preset}" -j "${jobs}" "$@"
+    ctest --preset "${preset}" -j "${jobs}" --timeout 900 "$@"
 }
 
 run_preset normal

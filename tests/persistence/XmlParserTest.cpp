@@ -176,7 +176,7 @@ TEST(XmlParserTest, EveryFailureOfTheReadBecomesParseErrorWithItsReasonKind) {
         writeText(path, document("<element class=\"target.testing.Holder\" id=\"h\">"
                                  "<refers name=\"Other\"><target class=\"target.Processor\" "
                                  "id=\"P1\"/></refers></element>"));
-        auto const error = fileErrorOf([&] {
+        auto const error = failureOf([&] {
             XmlParser(newModel())
                 .parse(path, [&](ormel::meta::Class const&, std::u16string const&) {
                     c.raise();
@@ -206,7 +206,7 @@ TEST(XmlParserTest, FilesTheFrameworkCannotReadGiveParseErrorWithItsText) {
         if (!c.content.empty()) {
             writeText(c.path, c.content);
         }
-        auto const error = fileErrorOf([&] { XmlParser(newModel()).parse(c.path, noLookup); });
+        auto const error = failureOf([&] { XmlParser(newModel()).parse(c.path, noLookup); });
         EXPECT_EQ(error.name, "ParseError");
         ASSERT_EQ(error.arguments.size(), 2u);
         // The framework's reader fails with a plain std::exception: an 8-bit reason.

@@ -95,7 +95,7 @@ TEST(XmlSerializerTest, AWriteIntoAMissingFolderFailsAndMakesNoFolder) {
     TempFolder temp;
     auto const path = temp.file(u"Varnock/userregistrations.xml");
 
-    auto const error = fileErrorOf([&] { XmlSerializer(layer.model).serialize(path); });
+    auto const error = failureOf([&] { XmlSerializer(layer.model).serialize(path); });
 
     EXPECT_EQ(error.catalog, "targetrepository:Operations");
     EXPECT_EQ(error.name, "SaveError");
@@ -138,7 +138,7 @@ TEST(XmlSerializerTest, EveryFailureOfTheWriteBecomesSaveErrorWithItsReasonKind)
         auto const path = temp.file(u"données.xml");
         writeText(path, "before");
 
-        auto const error = fileErrorOf([&] { XmlSerializer(model).serialize(path); });
+        auto const error = failureOf([&] { XmlSerializer(model).serialize(path); });
 
         EXPECT_EQ(error.name, "SaveError");
         EXPECT_EQ(error.arguments, (std::vector<Argument>{c.reason, path}));

@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#include <unistd.h>
 
 #include <boost/uuid/nil_generator.hpp>
 
@@ -27,6 +22,9 @@
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
+#include "support/MemoryLayers.hpp"
+#include "support/TempFolder.hpp"
+#include "support/TextFiles.hpp"
 #include "target/Alias.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/LanguageImplementation.hpp"
@@ -43,44 +41,9 @@ using varnock::repository::internal::TargetRepository;
 using varnock::repository::internal::sharing::SerializeToZORBELCodeStrategy;
 using Concurrent = varnock::repository::datacontext::ConcurrentDataContext<MemoryDataContext>;
 
-inline std::shared_ptr<Concurrent> makeLayer() {
-    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                      ormel::DefaultWorkQueueFactory{});
-    auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
-    return std::make_shared<Concurrent>(
-        std::make_shared<MemoryDataContext>(MemoryDataContext::FrozenModel{model, freezer}));
-}
-
 // A repository over four in-memory layers; the installation layer is filled through the layer
 // itself, as the shipped data is.
-struct Layers {
-    Layers() {
-        for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
-                            DataSource::TargetRepositoryLegacy}) {
-            layer[source] = makeLayer();
-            repository.addDataContext(source, layer[source]);
-        }
-    }
-
-    void put(DataSource source, std::vector<target::Object> const& objects) {
-        AddOptions options;
-        options.DataSource = source;
-        options.SuppressOutput = true;
-        if (source == DataSource::ZorbelInstall) {
-            layer[source]->add(objects, repository, options);
-        } else {
-            repository.add(objects, options);
-        }
-    }
-
-    // The stored instance of an object equal to the given one.
-    target::Object stored(target::Object const& object) const {
-        return repository.get(object->getMetaClass(), object->getId());
-    }
-
-    TargetRepository repository;
-    std::map<DataSource, std::shared_ptr<Concurrent>> layer;
-};
+using Layers = support::MemoryLayers;
 
 // ---- objects, made in the sandbox as callers make them ----
 
@@ -140,40 +103,9 @@ inline std::string narrow(std::u16string const& text) {
     return bq::i18n::to_string(text);
 }
 
-// A folder of its own for one test, removed with everything in it at the end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        static std::atomic<int> counter{0};
-        auto const* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("k-export-" + std::string(test != nullptr ? test->name() : "test") + "-" +
-                std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TemporaryFolder(TemporaryFolder const&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
-
-    std::u16string file(std::string const& name) const { return (path / name).u16string(); }
-
-    std::filesystem::path path;
-};
-
-inline std::string readFile(std::u16string const& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-inline void writeFile(std::u16string const& path, std::string const& content) {
-    std::ofstream(std::filesystem::path(path), std::ios::binary) << content;
-}
+using support::readText;
+using support::TempFolder;
+using support::writeText;
 
 // The arguments of a message exception of the given id, or a failure when run throws something
 // else or nothing.

@@ -40,7 +40,7 @@ protected:
     target::Processor widget() { return processor(layers.repository, u"Acme", u"Widget"); }
 
     Layers layers;
-    TemporaryFolder folder;
+    TempFolder folder{"k-export"};
 };
 
 TEST_F(FileExportTest, RepositoryHandsOutAZorbelJobWithTheDefaultsAndNothingForOtherTypes) {
@@ -80,7 +80,7 @@ TEST_F(FileExportTest,
     auto const export_ = jobFor("registerTargets.zbl");
     export_->run(objects({cpu, w1, build}));
 
-    EXPECT_EQ(readFile(folder.file("registerTargets.zbl")),
+    EXPECT_EQ(readText(folder.file("registerTargets.zbl")),
               "function registeredObjects = registerTargets(varargin)\n"
               "% This function was generated using target data export.\n"
               "\n"
@@ -121,7 +121,7 @@ TEST_F(FileExportTest,
 TEST_F(FileExportTest, ASingleObjectGoesIntoTheAddCallWithoutAList) {
     auto const export_ = jobFor("one.zbl");
     export_->run(objects({make<target::BuildMethod>(layers.repository, u"Make")}));
-    EXPECT_EQ(readFile(folder.file("one.zbl")),
+    EXPECT_EQ(readText(folder.file("one.zbl")),
               "function registeredObjects = one(varargin)\n"
               "% This function was generated using target data export.\n"
               "\n"
@@ -152,7 +152,7 @@ TEST_F(FileExportTest, TheListNamesEveryInputObjectInInputOrderAndAnObjectGivenT
     for (auto const& c : cases) {
         std::string const name = "list" + std::to_string(n++) + ".zbl";
         jobFor(name)->run(c.input);
-        std::string const text = readFile(folder.file(name));
+        std::string const text = readText(folder.file(name));
         EXPECT_NE(text.find(c.list + "\n    % Add the target objects to ZORBEL memory\n"
                                      "    registeredObjects = target.add(targetObjects, "
                                      "varargin{:});\nend\n"),
@@ -168,8 +168,8 @@ TEST_F(FileExportTest, TheListNamesEveryInputObjectInInputOrderAndAnObjectGivenT
 TEST_F(FileExportTest, APathWithoutExtensionIsWrittenWithTheZblExtensionAndNamesTheFunction) {
     auto const export_ = jobFor("myTargets");
     export_->run(objects({widget()}));
-    EXPECT_FALSE(std::filesystem::exists(folder.path / "myTargets"));
-    std::string const text = readFile(folder.file("myTargets.zbl"));
+    EXPECT_FALSE(std::filesystem::exists(folder.root / "myTargets"));
+    std::string const text = readText(folder.file("myTargets.zbl"));
     EXPECT_EQ(text.substr(0, text.find('\n')), "function registeredObjects = myTargets(varargin)");
     EXPECT_EQ(export_->getPath(), folder.file("myTargets"));
 }
@@ -197,11 +197,11 @@ TEST_F(FileExportTest, APathThatIsNoHostFunctionFileIsRefusedBeforeAnythingIsWri
             failureOf<varnock::Export::NotZORBELFile>([&] { export_->run(objects({widget()})); });
         EXPECT_EQ(arguments, std::vector<Argument>{Argument(folder.file(c.argument))}) << c.name;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.root));
 
     // The longest name the host takes still passes.
     jobFor(std::string(63, 'a') + ".zbl")->run(objects({widget()}));
-    EXPECT_TRUE(std::filesystem::exists(folder.path / (std::string(63, 'a') + ".zbl")));
+    EXPECT_TRUE(std::filesystem::exists(folder.root / (std::string(63, 'a') + ".zbl")));
 }
 
 TEST_F(FileExportTest, AnEmptyPathIsRefusedAsNoHostFunctionFile) {
@@ -215,25 +215,25 @@ TEST_F(FileExportTest, AnEmptyPathIsRefusedAsNoHostFunctionFile) {
 
 TEST_F(FileExportTest, AnExistingFileIsKeptUnlessOverwriteIsSet) {
     std::u16string const file = folder.file("registerTargets.zbl");
-    writeFile(file, "old content");
+    writeText(file, "old content");
     auto const export_ = jobFor("registerTargets.zbl");
 
     // Also when nothing would have been exported.
     for (auto const& input : {objects({widget()}), objects({})}) {
         auto const arguments = failureOf<varnock::Export::FileExists>([&] { export_->run(input); });
         EXPECT_EQ(arguments, std::vector<Argument>{Argument(file)});
-        EXPECT_EQ(readFile(file), "old content");
+        EXPECT_EQ(readText(file), "old content");
     }
 
     export_->setOverwriteOutput(true);
     export_->run(objects({widget()}));
-    EXPECT_NE(readFile(file).find("processor = target.create(\"Processor\");"), std::string::npos);
+    EXPECT_NE(readText(file).find("processor = target.create(\"Processor\");"), std::string::npos);
 }
 
 TEST_F(FileExportTest, RunningTheSameJobTwiceWithoutOverwriteFailsTheSecondTime) {
     auto const export_ = jobFor("twice.zbl");
     export_->run(objects({widget()}));
-    std::string const first = readFile(folder.file("twice.zbl"));
+    std::string const first = readText(folder.file("twice.zbl"));
     auto const arguments =
         failureOf<varnock::Export::FileExists>([&] { export_->run(objects({widget()})); });
     EXPECT_EQ(arguments, std::vector<Argument>{Argument(folder.file("twice.zbl"))});
@@ -241,7 +241,7 @@ TEST_F(FileExportTest, RunningTheSameJobTwiceWithoutOverwriteFailsTheSecondTime)
     // Each run starts afresh: the same objects get the same names again.
     export_->setOverwriteOutput(true);
     export_->run(objects({widget()}));
-    EXPECT_EQ(readFile(folder.file("twice.zbl")), first);
+    EXPECT_EQ(readText(folder.file("twice.zbl")), first);
 }
 
 TEST_F(FileExportTest, AMissingFolderIsReportedAndNeverCreated) {
@@ -251,7 +251,7 @@ TEST_F(FileExportTest, AMissingFolderIsReportedAndNeverCreated) {
         auto const arguments = failureOf<varnock::Export::DirectoryDoesNotExist>(
             [&] { export_->run(objects({widget()})); });
         EXPECT_EQ(arguments, std::vector<Argument>{Argument(folder.file("missing"))});
-        EXPECT_FALSE(std::filesystem::exists(folder.path / "missing"));
+        EXPECT_FALSE(std::filesystem::exists(folder.root / "missing"));
     }
 }
 
@@ -277,15 +277,15 @@ TEST_F(FileExportTest, NoExportedObjectWritesNoFile) {
     auto const export_ = jobFor("registerTargets.zbl");
     failureOf<varnock::Export::NoObjectsExported>([&] { export_->run({}); });
     failureOf<varnock::Export::NoObjectsExported>([&] { export_->run(objects({shipped})); });
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.root));
 
     // With overwrite on, an existing file is left as it was.
-    writeFile(file, "old content");
+    writeText(file, "old content");
     export_->setOverwriteOutput(true);
     failureOf<varnock::Export::NoObjectsExported>([&] {
         export_->run(objects({shipped, layers.stored(shipped)}));
     });
-    EXPECT_EQ(readFile(file), "old content");
+    EXPECT_EQ(readText(file), "old content");
 }
 
 TEST_F(FileExportTest, AnInstallationObjectAmongOthersLeavesASkipCommentAndNoVariable) {
@@ -293,7 +293,7 @@ TEST_F(FileExportTest, AnInstallationObjectAmongOthersLeavesASkipCommentAndNoVar
     layers.put(DataSource::ZorbelInstall, objects({shipped}));
     auto const export_ = jobFor("mixed.zbl");
     export_->run(objects({shipped, make<target::BuildMethod>(layers.repository, u"Make")}));
-    std::string const text = readFile(folder.file("mixed.zbl"));
+    std::string const text = readText(folder.file("mixed.zbl"));
     EXPECT_NE(text.find("\n\n    % Export skipped for 'target.Processor' 'Acme->Widget' object is "
                         "included with ZORBEL.\n    % Create target.BuildMethod \"Make\"\n"),
               std::string::npos)
@@ -315,12 +315,12 @@ TEST_F(FileExportTest, ACollectionOfOtherElementsEndsTheRunWithTheInternalErrorA
                      varnock::repository::internal_errors::SerializerNonObjectCollection);
         EXPECT_NE(dynamic_cast<foundation::core::except::IException const*>(&error), nullptr);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder.path));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.root));
 }
 
 TEST_F(FileExportTest, AFileThatCannotBeWrittenIsReportedInsteadOfPassingForSuccess) {
     // A folder where the file should be: every check passes with overwrite on, the open fails.
-    std::filesystem::create_directory(folder.path / "taken.zbl");
+    std::filesystem::create_directory(folder.root / "taken.zbl");
     auto const export_ = jobFor("taken.zbl");
     export_->setOverwriteOutput(true);
     try {
@@ -331,7 +331,7 @@ TEST_F(FileExportTest, AFileThatCannotBeWrittenIsReportedInsteadOfPassingForSucc
         ASSERT_EQ(arguments.size(), 2U);
         EXPECT_EQ(arguments[1], Argument(folder.file("taken.zbl")));
     }
-    EXPECT_TRUE(std::filesystem::is_directory(folder.path / "taken.zbl"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.root / "taken.zbl"));
 }
 
 // ---- texts ----
@@ -340,7 +340,7 @@ TEST_F(FileExportTest, TextsWithQuotesAndLineBreaksKeepEveryStatementOnItsOwnLin
     auto const cpu = processor(layers.repository, u"Acme \"Labs\"", u"Two\nLines");
     auto const export_ = jobFor("texts.zbl");
     export_->run(objects({cpu}));
-    EXPECT_EQ(readFile(folder.file("texts.zbl")),
+    EXPECT_EQ(readText(folder.file("texts.zbl")),
               "function registeredObjects = texts(varargin)\n"
               "% This function was generated using target data export.\n"
               "\n"
@@ -357,7 +357,7 @@ TEST_F(FileExportTest, TextsWithQuotesAndLineBreaksKeepEveryStatementOnItsOwnLin
 TEST_F(FileExportTest, TextBeyondAsciiIsWrittenAsUtf8WithoutAByteOrderMark) {
     auto const cpu = processor(layers.repository, u"Ünïcode", u"Δelta");
     jobFor("utf8.zbl")->run(objects({cpu}));
-    std::string const text = readFile(folder.file("utf8.zbl"));
+    std::string const text = readText(folder.file("utf8.zbl"));
     EXPECT_EQ(text.rfind("function", 0), 0U);
     EXPECT_NE(text.find(narrow(u"    processor.Name = \"Δelta\";\n")), std::string::npos);
     EXPECT_NE(text.find(narrow(u"    processor.Manufacturer = \"Ünïcode\";\n")), std::string::npos);

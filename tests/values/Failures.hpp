@@ -13,44 +13,18 @@
 #include "foundation/core/except/AnonymousInternalException.hpp"
 #include "foundation/core/except/Exception.hpp"
 #include "resource_core/BaseMsgID.hpp"
+#include "support/Raised.hpp"
 
 namespace sample {
 
-struct Raised {
-    // "catalog/name" of a message, or "internal:<standard type>" of an internal failure, or
-    // "none" when nothing was raised.
-    std::string id;
-    // The message's arguments, or the internal failure's text.
-    std::vector<resource_core::BaseMsgID::Argument> arguments;
-
-    friend bool operator==(Raised const&, Raised const&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, Raised const& r) {
-    os << r.id << "(";
-    for (auto const& a : r.arguments) {
-        std::visit(
-            [&](auto const& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::u16string>) {
-                    os << "u\"" << std::string(v.begin(), v.end()) << "\" ";
-                } else {
-                    os << v << " ";
-                }
-            },
-            a);
-    }
-    return os << ")";
-}
-
-inline Raised message(std::string id, std::vector<resource_core::BaseMsgID::Argument> args = {}) {
-    return {std::move(id), std::move(args)};
-}
+using support::emptyVariantText;
+using support::message;
+using support::nothing;
+using support::Raised;
 
 inline Raised internalRuntimeError(std::string const& text) {
     return {"internal:runtime_error", {text}};
 }
-
-inline Raised const nothing{"none", {}};
 
 // Runs f and reports what it raised. Message failures must also be std::exceptions, internal
 // failures both an IException and their standard type.
@@ -78,8 +52,5 @@ inline Raised raisedBy(std::function<void()> const& f) {
     }
     return nothing;
 }
-
-inline constexpr char const* emptyVariantText =
-    "Cannot handle empty variant. Type is std::monostate.";
 
 }  // namespace sample

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,57 +7,41 @@
 #include "bq/filesystem/Operations.hpp"
 #include "bq/filesystem/PathForm.hpp"
 #include "bq/i18n/String.hpp"
+#include "support/TempFolder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "hostservices_fs_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        root = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    std::u16string operator/(std::u16string const& name) const { return (root / name).u16string(); }
-
-    fs::path root;
-};
+using support::TempFolder;
 
 // Unpaired surrogates are not valid text, so they name no file.
 std::u16string const illFormed{u'a', char16_t(0xD800), u'b'};
 
 TEST(FileSystemTest, ExistsAnswersForEveryKindOfEntryAndNeverThrows) {
     TempFolder temp;
-    std::ofstream(fs::path(temp / u"file.xml")) << "x";
-    fs::create_directory(fs::path(temp / u"folder"));
+    std::ofstream(fs::path(temp.file(u"file.xml"))) << "x";
+    fs::create_directory(fs::path(temp.file(u"folder")));
 
-    EXPECT_TRUE(bq::filesystem::exists(temp / u"file.xml"));
-    EXPECT_TRUE(bq::filesystem::exists(temp / u"folder"));
-    EXPECT_FALSE(bq::filesystem::exists(temp / u"missing.xml"));
-    EXPECT_FALSE(bq::filesystem::exists(temp / u"missing/deeper.xml"));
+    EXPECT_TRUE(bq::filesystem::exists(temp.file(u"file.xml")));
+    EXPECT_TRUE(bq::filesystem::exists(temp.file(u"folder")));
+    EXPECT_FALSE(bq::filesystem::exists(temp.file(u"missing.xml")));
+    EXPECT_FALSE(bq::filesystem::exists(temp.file(u"missing/deeper.xml")));
     EXPECT_FALSE(bq::filesystem::exists(u""));
     EXPECT_FALSE(bq::filesystem::exists(illFormed));
 }
 
 TEST(FileSystemTest, CreateDirectoryMakesOneLevelOnly) {
     TempFolder temp;
-    EXPECT_TRUE(bq::filesystem::create_directory(temp / u"Varnock"));
-    EXPECT_TRUE(fs::is_directory(fs::path(temp / u"Varnock")));
+    EXPECT_TRUE(bq::filesystem::create_directory(temp.file(u"Varnock")));
+    EXPECT_TRUE(fs::is_directory(fs::path(temp.file(u"Varnock"))));
 
     // Already there: nothing to make.
-    EXPECT_FALSE(bq::filesystem::create_directory(temp / u"Varnock"));
+    EXPECT_FALSE(bq::filesystem::create_directory(temp.file(u"Varnock")));
 
     // A missing parent is not made along with it.
-    EXPECT_FALSE(bq::filesystem::create_directory(temp / u"a/b"));
-    EXPECT_FALSE(fs::exists(fs::path(temp / u"a")));
+    EXPECT_FALSE(bq::filesystem::create_directory(temp.file(u"a/b")));
+    EXPECT_FALSE(fs::exists(fs::path(temp.file(u"a"))));
 
     EXPECT_FALSE(bq::filesystem::create_directory(u""));
     EXPECT_FALSE(bq::filesystem::create_directory(illFormed));

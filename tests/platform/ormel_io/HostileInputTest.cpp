@@ -40,7 +40,7 @@ class MalformedFile : public ::testing::TestWithParam<BadFile> {};
 // the caller's transaction rolls back, and a valid file read afterwards with
 // the same parser still works.
 TEST_P(MalformedFile, IsRefused) {
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const path = dir.file("bad.xml");
     writeBytes(path, GetParam().text);
     auto target = newModel();
@@ -169,12 +169,12 @@ protected:
         EXPECT_THROW(parser->parseFile(path, io::UpdateModelURI::No), io::ReadError);
         EXPECT_EQ(target->getElementCount(), 0u);
     }
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
 };
 
 TEST_F(UnreadableFile, MissingFileFolderAndOversizedFileAreRefused) {
     expectRefused(dir.file("missing.xml"));
-    expectRefused(dir.path().u16string());
+    expectRefused(dir.root.u16string());
     // A sparse file just over the limit costs no disk and is never loaded.
     auto const huge = dir.file("huge.xml");
     writeBytes(huge, model(""));

@@ -1,34 +1,14 @@
 #include "IoSupport.hpp"
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace iotest {
 
 namespace fs = std::filesystem;
 using namespace ormel;
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("ormel_io_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
-
-std::u16string TempDir::file(std::string const& name) const {
-    return (dir_ / name).u16string();
-}
 
 std::string readBytes(std::u16string const& path) {
     std::ifstream in(fs::path(path), std::ios::binary);

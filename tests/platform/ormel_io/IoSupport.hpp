@@ -10,23 +10,11 @@
 #include "IoTestModel.hpp"
 #include "ormel/io/XmlParser.hpp"
 #include "ormel/io/XmlSerializer.hpp"
+#include "support/TempFolder.hpp"
 
 namespace iotest {
 
-// A fresh folder, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-
-    std::filesystem::path const& path() const noexcept { return dir_; }
-    std::u16string file(std::string const& name) const;
-
-private:
-    std::filesystem::path dir_;
-};
+using support::TempFolder;
 
 std::string readBytes(std::u16string const& path);
 void writeBytes(std::u16string const& path, std::string const& bytes);

@@ -58,7 +58,7 @@ TEST(ModelBuilder, TheReaderMakesAndSetsEverythingThroughIt) {
     addRef(a, u"Parts", part);
     addRef(b, u"Refs", a);
     setRef(b, u"PartRef", part);
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     serializer.getCustomizer().registerIdProperty(c.named->getProperty(u"Id"), true, {});
     save(model, dir.file("m.xml"), serializer);

@@ -12,7 +12,7 @@ using namespace iotest;
 namespace fs = std::filesystem;
 
 TEST(SerializationOutput, ReplacesALongerFileWhole) {
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const path = dir.file("m.xml");
     writeBytes(path, std::string(100000, 'x'));
     auto model = newModel();
@@ -39,7 +39,7 @@ TEST(SerializationOutput, FailedSerializeLeavesTheFileAlone) {
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer());
 
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const existing = dir.file("existing.xml");
     writeBytes(existing, "previous content");
     EXPECT_THROW(save(model, existing, serializer), io::WriteError);
@@ -51,9 +51,9 @@ TEST(SerializationOutput, FailedSerializeLeavesTheFileAlone) {
 }
 
 TEST(SerializationOutput, UnwritablePathsThrow) {
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const span = log::Span::create("ormel::cpp");
-    for (auto const& path : {dir.file("missing/m.xml"), dir.path().u16string(), std::u16string(),
+    for (auto const& path : {dir.file("missing/m.xml"), dir.root.u16string(), std::u16string(),
                              std::u16string(u"/proc/ormel-io-no-such-file")}) {
         EXPECT_THROW(io::SerializationOutput::forFile(path, span), io::WriteError)
             << fs::path(path).string();
@@ -61,7 +61,7 @@ TEST(SerializationOutput, UnwritablePathsThrow) {
 }
 
 TEST(SerializationOutput, DestructionFlushesWhatWasWritten) {
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const path = dir.file("out.txt");
     writeBytes(path, "a much longer previous content");
     {

@@ -153,7 +153,7 @@ class SystemRoundTrip : public ::testing::TestWithParam<Setup> {};
 
 TEST_P(SystemRoundTrip, ReadsBackWhatWasWritten) {
     Rich rich;
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     auto const path = dir.file("model.xml");
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer(), GetParam().indent);
@@ -196,7 +196,7 @@ TEST(XmlFormat, WritesIdentitiesButNoDerivedReadOnlyOrElementIdentifiers) {
     setSingle(item, u"Fixed", 5);
     auto target = make(model, c.item, u"B");
     setRef(item, u"Ref", target);
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer());
     save(model, dir.file("m.xml"), serializer);
@@ -226,7 +226,7 @@ TEST(XmlFormat, ElementIdentifiersLinkElementsWithoutIdentity) {
     addRef(user, u"PartRefs", contained);
     setRef(holder, u"Ref", user);
 
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;  // element identifiers on, no identity
     save(model, dir.file("m.xml"), serializer);
     auto readBack = newModel();
@@ -258,7 +258,7 @@ TEST(XmlFormat, ProcessorAnswersDecideReferences) {
     for (auto const& target : {kept, gone, kept}) {
         addRef(item, u"Refs", target);
     }
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer());
     save(model, dir.file("m.xml"), serializer);
@@ -292,7 +292,7 @@ TEST(XmlFormat, ProcessorAndBuilderFailuresPassThroughUnchanged) {
     auto model = newModel();
     auto const& c = classes();
     setRef(make(model, c.item, u"a"), u"Ref", make(model, c.item, u"b"));
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer());
     save(model, dir.file("m.xml"), serializer);
@@ -334,7 +334,7 @@ TEST(XmlFormat, InitializingBuilderMeetsDefaultChildren) {
     addRef(withChild, u"Parts", listed);
     make(model, c.holder, u"without child");  // raw: no default children
 
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     configureLikeSystem(serializer.getCustomizer());
     save(model, dir.file("m.xml"), serializer);
@@ -368,7 +368,7 @@ TEST(XmlFormat, NestingIsBoundedAlike) {
             parent = child;
         }
     };
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     auto deepest = newModel();
     chain(deepest, io::maxNestingDepth);

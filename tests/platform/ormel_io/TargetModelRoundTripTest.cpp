@@ -77,7 +77,7 @@ TEST(TargetModelRoundTrip, ReadsBackTheProductModel) {
         method->getSupportedHardwareMutable().append(hardware);
     }
 
-    TempDir dir;
+    TempFolder dir{"ormel_io"};
     io::XmlSerializer serializer;
     auto& customizer = serializer.getCustomizer();
     customizer.registerIdProperty(target::Object::metaClass()->getProperty(u"Id"), true,

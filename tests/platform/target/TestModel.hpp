@@ -2,20 +2,16 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/Model.hpp"
-#include "ormel/ModelConstellation.hpp"
 #include "ormel/Value.hpp"
 #include "ormel/meta/Class.hpp"
+#include "support/Models.hpp"
 
 namespace target::test {
 
 inline constexpr auto publicAccess = ormel::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
-inline ormel::Model newModel() {
-    return ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                ormel::WorkQueueFactory(ormel::DefaultWorkQueueFactory{}));
-}
+using support::newModel;
 
 // An initialised instance of cls in model, as the sandbox makes one.
 template <class H = ormel::ModelElement>

@@ -11,8 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <boost/uuid/nil_generator.hpp>
-
 #include "errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
@@ -20,6 +18,9 @@
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
 #include "repository/subscribe/ISubscription.hpp"
+#include "support/CallingListener.hpp"
+#include "support/FrozenModels.hpp"
+#include "support/QuietOptions.hpp"
 #include "target/Processor.hpp"
 
 namespace {
@@ -36,18 +37,9 @@ using varnock::repository::internal::TargetRepository;
 using Concurrent = ConcurrentDataContext<MemoryDataContext>;
 using AddResults = std::vector<varnock::utilities::any_of_base<AddResult>>;
 
-MemoryDataContext::FrozenModel makeFrozenModel() {
-    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                      ormel::DefaultWorkQueueFactory{});
-    return {model, std::make_shared<ormel::Model::Freezer>(model.freeze())};
-}
-
-AddOptions quietTo(DataSource source) {
-    AddOptions options;
-    options.DataSource = source;
-    options.SuppressOutput = true;
-    return options;
-}
+using support::CallingListener;
+using support::newFrozenModel;
+using support::quietTo;
 
 target::Processor processor(TargetRepository& repository, std::u16string const& name) {
     target::Processor result(repository.create(target::Processor::metaClass()));
@@ -60,7 +52,7 @@ target::Processor processor(TargetRepository& repository, std::u16string const& 
 // finds, so the test can see which entries skip the lock.
 class ProbingContext : public MemoryDataContext {
 public:
-    ProbingContext() : MemoryDataContext(makeFrozenModel()) {}
+    ProbingContext() : MemoryDataContext(newFrozenModel()) {}
 
     void restore(IMultiContextRepository const& repository) override {
         handedDown = &repository;
@@ -122,11 +114,11 @@ TEST(ConcurrentDataContextTest, AChangeNeedsATargetRepositoryThatRegistersThisVe
     TargetRepository without;
     without.addDataContext(
         DataSource::UserInstall,
-        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel())));
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel())));
     TargetRepository elsewhere;
     elsewhere.addDataContext(
         DataSource::Session,
-        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel())));
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel())));
 
     struct Case {
         char const* what;
@@ -163,7 +155,7 @@ TEST(ConcurrentDataContextTest, AChangeNeedsATargetRepositoryThatRegistersThisVe
 TEST(ConcurrentDataContextTest, ChangesLookUpTheirOwnLayerWithoutItsLock) {
     TargetRepository repository;
     auto session =
-        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel()));
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
     auto probe = std::make_shared<ProbingContext>();
     auto legacy = std::make_shared<Concurrent>(probe);
     repository.addDataContext(DataSource::Session, session);
@@ -204,34 +196,10 @@ TEST(ConcurrentDataContextTest, ChangesLookUpTheirOwnLayerWithoutItsLock) {
     EXPECT_TRUE(legacy->getObjects().empty());
 }
 
-// Calls one operation of the layer it is told about and keeps what that raised.
-class ReadingListener : public varnock::repository::subscribe::IListener {
-public:
-    explicit ReadingListener(std::function<void()> call) : call(std::move(call)) {}
-
-    void notifyAdded(AddResults const&) override { attempt(); }
-    void notifyRemoved(std::vector<RemoveResult> const&) override { attempt(); }
-
-    std::error_code error;
-    int told = 0;
-
-private:
-    void attempt() {
-        ++told;
-        try {
-            call();
-        } catch (std::system_error const& e) {
-            error = e.code();
-        }
-    }
-
-    std::function<void()> call;
-};
-
 TEST(ConcurrentDataContextTest, AListenerThatUsesItsLayerAgainGetsAResourceDeadlock) {
     TargetRepository repository;
     auto layer =
-        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel()));
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
     repository.addDataContext(DataSource::Session, layer);
 
     struct Case {
@@ -246,7 +214,7 @@ TEST(ConcurrentDataContextTest, AListenerThatUsesItsLayerAgainGetsAResourceDeadl
              Case{"edit", [&] { layer->edit([] {}); }},
          }) {
         SCOPED_TRACE(c.what);
-        auto listener = std::make_shared<ReadingListener>(c.call);
+        auto listener = std::make_shared<CallingListener>(c.call);
         auto subscription = layer->subscribe(listener);
         auto const count = layer->getObjects().size();
         auto const name = u"W" + std::u16string(1, static_cast<char16_t>(u'a' + count));
@@ -262,7 +230,7 @@ TEST(ConcurrentDataContextTest, AListenerThatUsesItsLayerAgainGetsAResourceDeadl
 TEST(ConcurrentDataContextThreadsTest, ReadersProceedTogetherWhileAWriterWaits) {
     TargetRepository repository;
     auto layer =
-        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel()));
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
     repository.addDataContext(DataSource::Session, layer);
     repository.add({processor(repository, u"Seed")}, quietTo(DataSource::Session));
 

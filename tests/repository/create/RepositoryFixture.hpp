@@ -23,32 +23,27 @@
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "resource_core/BaseMsgID.hpp"
+#include "support/MemoryLayers.hpp"
+#include "support/QuietOptions.hpp"
+#include "support/Raised.hpp"
 #include "target/Object.hpp"
 #include "values/Variant.hpp"
 
 namespace fixture {
 
-using varnock::repository::AddOptions;
 using varnock::repository::DataSource;
 using varnock::repository::internal::TargetRepository;
 using varnock::utilities::types::Variant;
 using Concurrent = varnock::repository::datacontext::ConcurrentDataContext<
     varnock::repository::datacontext::MemoryDataContext>;
 
-inline std::shared_ptr<Concurrent> makeLayer() {
-    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                      ormel::DefaultWorkQueueFactory{});
-    auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
-    return std::make_shared<Concurrent>(
-        std::make_shared<varnock::repository::datacontext::MemoryDataContext>(
-            varnock::repository::datacontext::MemoryDataContext::FrozenModel{model, freezer}));
-}
+using support::newMemoryLayer;
 
 struct FourLayers {
     FourLayers() {
         for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
                             DataSource::TargetRepositoryLegacy}) {
-            layer[source] = makeLayer();
+            layer[source] = newMemoryLayer();
             repository->addDataContext(source, layer[source]);
         }
     }
@@ -56,10 +51,7 @@ struct FourLayers {
     // Stores the objects in one layer through that layer alone: no report, no promotion, and the
     // same identifier may live in two layers. Returns the stored instances, in order.
     std::vector<target::Object> put(DataSource source, std::vector<target::Object> const& objects) {
-        AddOptions options;
-        options.DataSource = source;
-        options.SuppressOutput = true;
-        layer[source]->add(objects, *repository, options);
+        layer[source]->add(objects, *repository, support::quietTo(source));
         std::vector<target::Object> stored;
         for (auto const& object : objects) {
             stored.push_back(storedIn(source, object));
@@ -73,10 +65,7 @@ struct FourLayers {
                                          std::vector<target::Object> const& objects) {
         TargetRepository alone;
         alone.addDataContext(source, layer[source]);
-        AddOptions options;
-        options.DataSource = source;
-        options.SuppressOutput = true;
-        layer[source]->add(objects, alone, options);
+        layer[source]->add(objects, alone, support::quietTo(source));
         std::vector<target::Object> stored;
         for (auto const& object : objects) {
             stored.push_back(storedIn(source, object));
@@ -121,43 +110,14 @@ inline Variant element(ormel::ModelElement value) {
 
 // ---- what a call raised ----
 
-struct Raised {
-    // "catalog/name" of a message, "internal:<kind>" of an internal failure, "none".
-    std::string id;
-    // The message's arguments, or the internal failure's text.
-    std::vector<resource_core::BaseMsgID::Argument> arguments;
-
-    friend bool operator==(Raised const&, Raised const&) = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, Raised const& raised) {
-    os << raised.id << "(";
-    for (auto const& argument : raised.arguments) {
-        std::visit(
-            [&](auto const& value) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::u16string>) {
-                    os << "u\"" << std::string(value.begin(), value.end()) << "\" ";
-                } else {
-                    os << value << " ";
-                }
-            },
-            argument);
-    }
-    return os << ")";
-}
-
-inline Raised message(std::string id, std::vector<resource_core::BaseMsgID::Argument> args = {}) {
-    return {std::move(id), std::move(args)};
-}
+using support::emptyVariantText;
+using support::message;
+using support::nothing;
+using support::Raised;
 
 inline Raised internal(std::string kind, std::string text) {
     return {"internal:" + kind, {std::move(text)}};
 }
-
-inline Raised const nothing{"none", {}};
-
-inline constexpr char const* emptyVariantText =
-    "Cannot handle empty variant. Type is std::monostate.";
 
 template <class F>
 Raised raisedBy(F&& call) {

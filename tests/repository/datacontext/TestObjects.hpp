@@ -7,9 +7,7 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/Model.hpp"
-#include "ormel/ModelConstellation.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "ormel/Value.hpp"
 #include "ormel/meta/Class.hpp"
@@ -17,6 +15,9 @@
 #include "target/Object.hpp"
 
 #include "bq/i18n/String.hpp"
+
+// Relative, since the benchmarks include this header without the test include path.
+#include "../../support/Models.hpp"
 
 namespace ormel {
 
@@ -39,10 +40,7 @@ namespace varnock::repository::testing {
 
 inline constexpr auto publicAccess = ormel::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
-inline ormel::Model newModel() {
-    return ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                ormel::DefaultWorkQueueFactory{});
-}
+using support::newModel;
 
 inline ormel::ModelElementImpl& implOf(ormel::ModelElement const& element) {
     return element.getImpl();

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "services/ZorbelRoot.hpp"
 #include "settings/core/PreferencesDirectory.hpp"
+#include "support/TempFolder.hpp"
 
 namespace {
 
@@ -21,11 +20,6 @@ namespace fs = std::filesystem;
 class HostLocationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "locations_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        folder = pattern;
         if (char const* config = std::getenv("XDG_CONFIG_HOME")) {
             previousConfig = config;
         }
@@ -39,11 +33,10 @@ protected:
         } else {
             ::unsetenv("XDG_CONFIG_HOME");
         }
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
-    fs::path folder;
+    support::TempFolder scratch{"locations"};
+    fs::path const folder = scratch.root;
     std::optional<std::string> previousConfig;
 };
 

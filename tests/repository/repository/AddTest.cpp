@@ -38,7 +38,7 @@ TEST_F(AddTest, AFailedAddPrintsAndLogsNothing) {
         DataSource source;
     };
     TargetRepository sessionOnly;
-    sessionOnly.addDataContext(DataSource::Session, makeConcurrentLayer());
+    sessionOnly.addDataContext(DataSource::Session, newMemoryLayer());
     for (auto const& c : {Case{"missing layer", &sessionOnly, DataSource::UserInstall},
                           Case{"read-only layer", &repository, DataSource::ZorbelInstall}}) {
         SCOPED_TRACE(c.what);

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/uuid/nil_generator.hpp>
-
 #include "errors/Exception.hpp"
 #include "errors/OperationsMessages.hpp"
 #include "ormel/Model.hpp"
@@ -17,6 +15,9 @@
 #include "repository/results/RemoveResult.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "services/io/uout.hpp"
+#include "support/FrozenModels.hpp"
+#include "support/MemoryLayers.hpp"
+#include "support/QuietOptions.hpp"
 #include "target/Alias.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
@@ -32,16 +33,8 @@ using varnock::repository::datacontext::MemoryDataContext;
 using varnock::repository::internal::TargetRepository;
 using Concurrent = varnock::repository::datacontext::ConcurrentDataContext<MemoryDataContext>;
 
-inline MemoryDataContext::FrozenModel makeFrozenModel() {
-    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                      ormel::DefaultWorkQueueFactory{});
-    auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
-    return {model, freezer};
-}
-
-inline std::shared_ptr<Concurrent> makeConcurrentLayer() {
-    return std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(makeFrozenModel()));
-}
+using support::newFrozenModel;
+using support::newMemoryLayer;
 
 // Stands in for the installation layer: refuses every change, like the shipped data. A reference
 // rewrite is a fault here, since the repository must never ask this layer for one.
@@ -96,37 +89,11 @@ private:
 
 // A repository over the four layers as the process builds them: a read-only installation layer
 // and three writable ones, each in memory behind its own concurrent wrapper.
-struct Layers {
-    Layers() {
-        for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
-                            DataSource::TargetRepositoryLegacy}) {
-            layer[source] = makeConcurrentLayer();
-        }
-        repository.addDataContext(DataSource::ZorbelInstall, std::make_shared<ReadOnlyLayer>(
-                                                                 layer[DataSource::ZorbelInstall]));
-        repository.addDataContext(DataSource::UserInstall, layer[DataSource::UserInstall]);
-        repository.addDataContext(DataSource::Session, layer[DataSource::Session]);
-        repository.addDataContext(DataSource::TargetRepositoryLegacy,
-                                  layer[DataSource::TargetRepositoryLegacy]);
-    }
-
-    // Puts the objects into a layer without a report; the installation layer is filled past its
-    // read-only mark.
-    void put(DataSource source, std::vector<target::Object> const& objects) {
-        AddOptions options;
-        options.DataSource = source;
-        options.SuppressOutput = true;
-        if (source == DataSource::ZorbelInstall) {
-            layer[source]->add(objects, repository, options);
-        } else {
-            repository.add(objects, options);
-        }
-    }
-
-    // The stored instance of an object equal to the given one.
-    target::Object stored(target::Object const& object) const {
-        return repository.get(object->getMetaClass(), object->getId());
-    }
+struct Layers : support::MemoryLayers {
+    Layers()
+        : MemoryLayers([](std::shared_ptr<Concurrent> const& installation) {
+              return std::make_shared<ReadOnlyLayer>(installation);
+          }) {}
 
     bool holds(DataSource source, target::Object const& instance) const {
         return layer.at(source)->contains(instance);
@@ -149,9 +116,6 @@ struct Layers {
     }
 
     std::size_t logSize() const { return repository.getLog()->getEntries().size(); }
-
-    TargetRepository repository;
-    std::map<DataSource, std::shared_ptr<Concurrent>> layer;
 };
 
 // Captures what is written to the host console while it lives.

@@ -47,10 +47,7 @@ TEST_F(LookupTest, GetByAliasGivesTheAliasedObjectOfTheFirstLayerThatKnowsTheAli
         TargetRepository only;
         only.addDataContext(source, layers.layer[source]);
         auto const cpu = processor(only, u"Acme", name);
-        AddOptions options;
-        options.DataSource = source;
-        options.SuppressOutput = true;
-        only.add(objects({cpu, alias(only, u"W1", cpu)}), options);
+        only.add(objects({cpu, alias(only, u"W1", cpu)}), support::quietTo(source));
         return layers.stored(cpu);
     };
     auto const legacy = fill(DataSource::TargetRepositoryLegacy, u"Legacy");
@@ -119,7 +116,7 @@ TEST_F(LookupTest, GetDataSourceKnowsOnlyInstancesThatLiveInALayer) {
 
 TEST_F(LookupTest, UnknownDataSourcesAreOutOfRange) {
     TargetRepository partial;
-    partial.addDataContext(DataSource::Session, makeConcurrentLayer());
+    partial.addDataContext(DataSource::Session, newMemoryLayer());
     auto const expectMapAt = [](auto const& call) {
         try {
             call();
@@ -137,7 +134,7 @@ TEST_F(LookupTest, UnknownDataSourcesAreOutOfRange) {
 
 TEST_F(LookupTest, OnlyThreadSafeContextsAreRegisteredAndALaterOneReplaces) {
     TargetRepository partial;
-    auto bare = std::make_shared<MemoryDataContext>(makeFrozenModel());
+    auto bare = std::make_shared<MemoryDataContext>(newFrozenModel());
     try {
         partial.addDataContext(DataSource::Session, bare);
         FAIL() << "expected the internal error";
@@ -147,8 +144,8 @@ TEST_F(LookupTest, OnlyThreadSafeContextsAreRegisteredAndALaterOneReplaces) {
     }
     EXPECT_TRUE(partial.getDataContexts().empty());
 
-    auto first = makeConcurrentLayer();
-    auto second = makeConcurrentLayer();
+    auto first = newMemoryLayer();
+    auto second = newMemoryLayer();
     partial.addDataContext(DataSource::Session, first);
     partial.addDataContext(DataSource::Session, second);
     ASSERT_EQ(partial.getDataContexts().size(), 1U);
@@ -167,7 +164,7 @@ TEST_F(LookupTest, RestoreRebuildsEveryLayerInOrder) {
     TargetRepository restoring;
     for (auto source : {DataSource::TargetRepositoryLegacy, DataSource::UserInstall}) {
         auto memory = std::make_shared<MemoryDataContext>(
-            makeFrozenModel(), [&restored, source](ormel::Model) { restored.push_back(source); });
+            newFrozenModel(), [&restored, source](ormel::Model) { restored.push_back(source); });
         restoring.addDataContext(source, std::make_shared<Concurrent>(memory));
     }
     restoring.restore();

@@ -4,9 +4,8 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/Model.hpp"
-#include "ormel/ModelConstellation.hpp"
+#include "support/Models.hpp"
 #include "target/Board.hpp"
 #include "target/Processor.hpp"
 
@@ -14,9 +13,7 @@
 // units) and "target.Processor" (16).
 class TestObjects {
 public:
-    TestObjects()
-        : model(ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                     std::function(ormel::DefaultWorkQueueFactory{}))) {}
+    TestObjects() : model(support::newModel()) {}
 
     template <class Handle>
     Handle make(std::u16string const& name) {

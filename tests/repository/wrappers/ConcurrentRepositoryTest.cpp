@@ -14,15 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
 #include "query/ElementQuery.hpp"
+#include "support/CallingListener.hpp"
+#include "support/TempFolder.hpp"
 
 namespace {
 
 using namespace wrappers;
+using support::CallingListener;
 using varnock::repository::FileExportType;
 using varnock::repository::IFileExport;
 using varnock::repository::internal::IMultiContextRepository;
@@ -253,10 +254,8 @@ TEST(ConcurrentRepositoryTest, TheExportJobLooksObjectsUpThroughTheWrapperAndSoL
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->getPath(), u"registerTargets.zbl");
     EXPECT_FALSE(job->getOverwriteOutput());
-    auto const folder =
-        std::filesystem::temp_directory_path() / ("wrappers-export-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    auto const file = folder / "registerTargets.zbl";
+    support::TempFolder const folder{"wrappers-export"};
+    auto const file = folder.root / "registerTargets.zbl";
     job->setPath(file.u16string());
     job->setOverwriteOutput(true);
 
@@ -274,29 +273,7 @@ TEST(ConcurrentRepositoryTest, TheExportJobLooksObjectsUpThroughTheWrapperAndSoL
 
     job->run({stored});
     EXPECT_TRUE(std::filesystem::exists(file));
-    std::filesystem::remove_all(folder);
 }
-
-// Calls a repository of the process while it is told of a change.
-class CallingListener : public varnock::repository::subscribe::IListener {
-public:
-    explicit CallingListener(std::function<void()> call) : call(std::move(call)) {}
-    void notifyAdded(AddResults const&) override { attempt(); }
-    void notifyRemoved(std::vector<RemoveResult> const&) override { attempt(); }
-    std::error_code error;
-    int told = 0;
-
-private:
-    void attempt() {
-        ++told;
-        try {
-            call();
-        } catch (std::system_error const& e) {
-            error = e.code();
-        }
-    }
-    std::function<void()> call;
-};
 
 TEST(ConcurrentRepositoryTest, AListenerThatCallsAnyRepositoryDuringAnAddGetsAResourceDeadlock) {
     Process process;

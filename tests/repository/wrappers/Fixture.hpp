@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/uuid/nil_generator.hpp>
-
 #include "ormel/Model.hpp"
 #include "repository/ConcurrentRepository.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
@@ -16,6 +14,9 @@
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
+#include "support/FrozenModels.hpp"
+#include "support/MemoryLayers.hpp"
+#include "support/QuietOptions.hpp"
 #include "target/Alias.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
@@ -35,24 +36,10 @@ using Concurrent = varnock::repository::datacontext::ConcurrentDataContext<Memor
 using ReadOnly = varnock::repository::datacontext::ReadOnlyDataContext<Concurrent>;
 using AddResults = std::vector<varnock::utilities::any_of_base<AddResult>>;
 
-inline MemoryDataContext::FrozenModel makeFrozenModel() {
-    auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                      ormel::DefaultWorkQueueFactory{});
-    return {model, std::make_shared<ormel::Model::Freezer>(model.freeze())};
-}
-
-inline AddOptions quietTo(DataSource source) {
-    AddOptions options;
-    options.DataSource = source;
-    options.SuppressOutput = true;
-    return options;
-}
-
-inline RemoveOptions quietRemove() {
-    RemoveOptions options;
-    options.SuppressOutput = true;
-    return options;
-}
+using support::newFrozenModel;
+using support::newMemoryLayer;
+using support::quietRemove;
+using support::quietTo;
 
 // The four layers and the one lock of a process, built as the registry builds them but in memory:
 // a read-only installation layer and three writable ones, each behind its own concurrent wrapper.
@@ -60,11 +47,10 @@ struct Process {
     explicit Process(std::function<void(ormel::Model)> sessionInitializer = [](ormel::Model) {}) {
         for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall,
                             DataSource::TargetRepositoryLegacy}) {
-            layer[source] = std::make_shared<Concurrent>(
-                std::make_shared<MemoryDataContext>(makeFrozenModel()));
+            layer[source] = newMemoryLayer();
         }
         layer[DataSource::Session] = std::make_shared<Concurrent>(
-            std::make_shared<MemoryDataContext>(makeFrozenModel(), std::move(sessionInitializer)));
+            std::make_shared<MemoryDataContext>(newFrozenModel(), std::move(sessionInitializer)));
         installation = std::make_shared<ReadOnly>(layer[DataSource::ZorbelInstall]);
         registerLayers(registry);
     }

@@ -19,13 +19,7 @@ namespace {
 
 using namespace xmllayers;
 
-template <class H>
-H make(ormel::Model const& model, std::u16string const& name) {
-    auto element = H::metaClass()->instantiate(model, boost::uuids::nil_uuid());
-    element->initialize();
-    target::Object(element)->setName(name);
-    return H(element);
-}
+using support::make;
 
 target::Object find(XmlLayers const& layers, ormel::meta::Class const& cls,
                     std::u16string const& id) {
@@ -178,7 +172,7 @@ TEST(XmlDataContextTest, AnUnreadableFileGivesParseErrorAndLeavesTheLayerEmpty) 
         c.spoil(userPath);
         session->fail = c.lookupFailure;
 
-        auto const error = fileErrorOf([&] { layers.repository.restore(DataSource::UserInstall); });
+        auto const error = failureOf([&] { layers.repository.restore(DataSource::UserInstall); });
 
         EXPECT_EQ(error.name, "ParseError");
         ASSERT_EQ(error.arguments.size(), 2u);
@@ -200,7 +194,7 @@ TEST(XmlDataContextTest, AFailedWriteKeepsTheCommittedChangeAndTheNextWriteSaves
     auto const subscription = layers.user->subscribe(
         std::make_shared<varnock::repository::subscribe::FunctionListener>([&told] { ++told; }));
 
-    auto const error = fileErrorOf(
+    auto const error = failureOf(
         [&] { layers.add(DataSource::UserInstall, {make<target::Processor>(newModel(), u"X1")}); });
 
     EXPECT_EQ(error.name, "SaveError");
@@ -256,9 +250,9 @@ TEST(XmlDataContextTest, AFileThatCouldNotBeReadIsNotOverwritten) {
     auto const userPath = temp.file(u"userregistrations.xml");
     writeText(userPath, "<ormel-model");
     XmlLayers layers(temp.file(u"data.xml"), userPath);
-    EXPECT_EQ(fileErrorOf([&] { layers.repository.restore(); }).name, "ParseError");
+    EXPECT_EQ(failureOf([&] { layers.repository.restore(); }).name, "ParseError");
 
-    auto const error = fileErrorOf(
+    auto const error = failureOf(
         [&] { layers.add(DataSource::UserInstall, {make<target::Processor>(newModel(), u"X1")}); });
 
     EXPECT_EQ(error.name, "SaveError");

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "repository/AddOptions.hpp"
+#include "repository/DataSource.hpp"
+#include "repository/RemoveOptions.hpp"
+
+namespace support {
+
+// Options for an add into source that writes no report.
+inline varnock::repository::AddOptions quietTo(varnock::repository::DataSource source) {
+    varnock::repository::AddOptions options;
+    options.DataSource = source;
+    options.SuppressOutput = true;
+    return options;
+}
+
+// Options for a remove that writes no report.
+inline varnock::repository::RemoveOptions quietRemove() {
+    varnock::repository::RemoveOptions options;
+    options.SuppressOutput = true;
+    return options;
+}
+
+}  // namespace support

@@ -28,11 +28,11 @@ Sample const& sample() {
         Sample r;
         r.cls = meta::Class::create({u"bench.Sample", {}, false, false, {}});
         auto add = [&](std::u16string name, meta::Type type, std::uint32_t upper) {
-            meta::PropertySpec spec;
-            spec.name = std::move(name);
-            spec.type = std::move(type);
-            spec.upper = upper;
-            return r.cls->addProperty(spec);
+            meta::PropertyDefinition definition;
+            definition.name = std::move(name);
+            definition.type = std::move(type);
+            definition.upper = upper;
+            return r.cls->addProperty(definition);
         };
         // A class about the size of the larger target classes.
         for (int i = 0; i < 16; ++i) {
@@ -170,13 +170,13 @@ Graph const& graph() {
         r.leaf = meta::Class::create({u"bench.Leaf", {}, false, false, {}});
         auto add = [&](std::u16string name, meta::Type type, std::uint32_t upper, bool unique,
                        bool composite) {
-            meta::PropertySpec spec;
-            spec.name = std::move(name);
-            spec.type = std::move(type);
-            spec.upper = upper;
-            spec.isUnique = unique;
-            spec.isComposite = composite;
-            return r.node->addProperty(spec);
+            meta::PropertyDefinition definition;
+            definition.name = std::move(name);
+            definition.type = std::move(type);
+            definition.upper = upper;
+            definition.isUnique = unique;
+            definition.isComposite = composite;
+            return r.node->addProperty(definition);
         };
         r.next = add(u"Next", r.node, 1, false, false);
         r.links = add(u"Links", r.node, meta::unbounded, false, false);

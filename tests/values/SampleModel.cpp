@@ -4,9 +4,9 @@
 
 #include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/ModelConstellation.hpp"
-#include "ormel/meta/ClassSpec.hpp"
+#include "ormel/meta/ClassDefinition.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
-#include "ormel/meta/PropertySpec.hpp"
+#include "ormel/meta/PropertyDefinition.hpp"
 
 namespace sample {
 
@@ -14,7 +14,7 @@ namespace {
 
 using ormel::meta::Class;
 using ormel::meta::Property;
-using ormel::meta::PropertySpec;
+using ormel::meta::PropertyDefinition;
 using ormel::meta::Type;
 
 Type primitive(char16_t const* name) {
@@ -22,38 +22,38 @@ Type primitive(char16_t const* name) {
 }
 
 void addSingle(Class const& cls, std::u16string name, Type type) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    cls->addProperty(spec);
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    cls->addProperty(definition);
 }
 
 void addMany(Class const& cls, std::u16string name, Type type, bool unique = false) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    spec.upper = ormel::meta::unbounded;
-    spec.isUnique = unique;
-    cls->addProperty(spec);
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    definition.upper = ormel::meta::unbounded;
+    definition.isUnique = unique;
+    cls->addProperty(definition);
 }
 
 void addDerived(Class const& cls, std::u16string name, Type type, std::uint32_t upper,
                 std::function<ormel::Value(ormel::ModelElementImpl const&)> getter) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    spec.upper = upper;
-    spec.isDerived = true;
-    spec.isReadOnly = true;
-    spec.getter = std::move(getter);
-    cls->addProperty(spec);
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    definition.upper = upper;
+    definition.isDerived = true;
+    definition.isReadOnly = true;
+    definition.getter = std::move(getter);
+    cls->addProperty(definition);
 }
 
 Class defineSample() {
-    ormel::meta::ClassSpec spec;
-    spec.qualifiedName = u"varnocktest.Sample";
-    spec.superclasses = {target::Object::metaClass()};
-    Class cls = Class::create(spec);
+    ormel::meta::ClassDefinition definition;
+    definition.qualifiedName = u"varnocktest.Sample";
+    definition.superclasses = {target::Object::metaClass()};
+    Class cls = Class::create(definition);
     struct Primitive {
         char16_t const* single;
         char16_t const* many;
@@ -101,10 +101,10 @@ Class defineSample() {
 }
 
 Class defineSimple(char16_t const* qualifiedName, std::vector<Class> superclasses) {
-    ormel::meta::ClassSpec spec;
-    spec.qualifiedName = qualifiedName;
-    spec.superclasses = std::move(superclasses);
-    Class cls = Class::create(spec);
+    ormel::meta::ClassDefinition definition;
+    definition.qualifiedName = qualifiedName;
+    definition.superclasses = std::move(superclasses);
+    Class cls = Class::create(definition);
     addSingle(cls, u"Text", primitive(u"String"));
     return cls;
 }
@@ -124,10 +124,10 @@ Class sampleClass() {
 
 Class derivedClass() {
     static Class const cls = [] {
-        ormel::meta::ClassSpec spec;
-        spec.qualifiedName = u"varnocktest.DerivedSample";
-        spec.superclasses = {sampleClass()};
-        return Class::create(spec);
+        ormel::meta::ClassDefinition definition;
+        definition.qualifiedName = u"varnocktest.DerivedSample";
+        definition.superclasses = {sampleClass()};
+        return Class::create(definition);
     }();
     return cls;
 }

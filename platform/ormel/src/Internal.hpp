@@ -130,7 +130,7 @@ struct ElementAccess {
         return cls.ownedAttributes_;
     }
     static void fillProperty(meta::PropertyImpl& p, meta::ClassImpl& owner,
-                             meta::PropertySpec const& spec, std::uint32_t index);
+                             meta::PropertyDefinition const& definition, std::uint32_t index);
     static meta::PropertyImpl::Details const* details(meta::PropertyImpl const& p) noexcept {
         return p.details_.get();
     }

@@ -141,23 +141,23 @@ void ElementAccess::setSuperclasses(meta::ClassImpl& cls, std::vector<meta::Clas
 }
 
 void ElementAccess::fillProperty(meta::PropertyImpl& p, meta::ClassImpl& owner,
-                                 meta::PropertySpec const& spec, std::uint32_t index) {
+                                 meta::PropertyDefinition const& definition, std::uint32_t index) {
     makeMeta(p, registry().propertyMeta);
-    p.name_ = spec.name;
-    p.type_ = spec.type;
+    p.name_ = definition.name;
+    p.type_ = definition.type;
     p.owner_ = &owner;
-    p.lower_ = spec.lower;
-    p.upper_ = spec.upper;
+    p.lower_ = definition.lower;
+    p.upper_ = definition.upper;
     p.index_ = index;
-    p.hidden_ = spec.isHidden;
-    p.composite_ = spec.isComposite;
-    p.derived_ = spec.isDerived;
-    p.readOnly_ = spec.isReadOnly || spec.isDerived;
-    p.settable_ = spec.isSettable;
-    p.unique_ = spec.isUnique;
-    p.ordered_ = spec.isOrdered;
+    p.hidden_ = definition.isHidden;
+    p.composite_ = definition.isComposite;
+    p.derived_ = definition.isDerived;
+    p.readOnly_ = definition.isReadOnly || definition.isDerived;
+    p.settable_ = definition.isSettable;
+    p.unique_ = definition.isUnique;
+    p.ordered_ = definition.isOrdered;
     p.details_ = std::make_unique<meta::PropertyImpl::Details>(
-        meta::PropertyImpl::Details{spec.defaultValue, spec.getter});
+        meta::PropertyImpl::Details{definition.defaultValue, definition.getter});
 }
 
 void ElementAccess::buildLayout(meta::ClassImpl const& cls) {
@@ -370,9 +370,9 @@ Enum Enum::narrow(Type const& type) noexcept {
     return Enum(static_cast<EnumImpl*>(type.get()));
 }
 
-Class Class::create(ClassSpec const& spec) {
+Class Class::create(ClassDefinition const& definition) {
     auto& r = registry();
-    std::vector<Class> superclasses = spec.superclasses;
+    std::vector<Class> superclasses = definition.superclasses;
     if (superclasses.empty()) {
         superclasses.emplace_back(r.modelElement);
     }
@@ -381,14 +381,14 @@ Class Class::create(ClassSpec const& spec) {
             detail::raiseLogicError("A superclass must be a class.");
         }
     }
-    auto factory =
-        spec.factory ? spec.factory : ElementAccess::factory(superclasses.front().getImpl());
-    auto* cls = ElementAccess::newClass(spec.qualifiedName);
+    auto factory = definition.factory ? definition.factory
+                                      : ElementAccess::factory(superclasses.front().getImpl());
+    auto* cls = ElementAccess::newClass(definition.qualifiedName);
     Class handle(cls);
     ElementAccess::makeMeta(*cls, r.classMeta);
     ElementAccess::setClassMetaClass(*cls, true);
     ElementAccess::setSuperclasses(*cls, std::move(superclasses));
-    ElementAccess::setMarks(*cls, spec.isAbstract, spec.isHidden);
+    ElementAccess::setMarks(*cls, definition.isAbstract, definition.isHidden);
     ElementAccess::setFactory(*cls, std::move(factory));
     r.add(cls);
     return handle;
@@ -448,25 +448,26 @@ ModelElement ClassImpl::instantiate(Model const& model, boost::uuids::uuid const
     return element;
 }
 
-Property ClassImpl::addProperty(PropertySpec const& spec) {
+Property ClassImpl::addProperty(PropertyDefinition const& definition) {
     if (ElementAccess::isSealed(*this)) {
         detail::raiseLogicError("Cannot add a property to the class \"" + getNarrowName() +
                                 "\" once it is in use.");
     }
-    if (!spec.type) {
+    if (!definition.type) {
         detail::raiseLogicError("A property needs a type.");
     }
-    if (spec.isComposite && (!spec.type.get()->isClass() || spec.type.get()->isEnum())) {
+    if (definition.isComposite &&
+        (!definition.type.get()->isClass() || definition.type.get()->isEnum())) {
         detail::raiseLogicError("A composite property needs a class type.");
     }
-    if (ownedAttributes_.count(spec.name) != 0) {
+    if (ownedAttributes_.count(definition.name) != 0) {
         detail::raiseLogicError("The class \"" + getNarrowName() + "\" declares \"" +
-                                detail::narrow(spec.name) + "\" twice.");
+                                detail::narrow(definition.name) + "\" twice.");
     }
     auto* p = ElementAccess::newProperty();
     Property handle(p);
-    ElementAccess::fillProperty(*p, *this, spec, registry().propertyCount.fetch_add(1));
-    ownedAttributes_.emplace(spec.name, handle);
+    ElementAccess::fillProperty(*p, *this, definition, registry().propertyCount.fetch_add(1));
+    ownedAttributes_.emplace(definition.name, handle);
     return handle;
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "ormel/Value.hpp"
-#include "ormel/meta/ClassSpec.hpp"
+#include "ormel/meta/ClassDefinition.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
-#include "ormel/meta/PropertySpec.hpp"
+#include "ormel/meta/PropertyDefinition.hpp"
 #include "target/Alias.hpp"
 #include "target/Board.hpp"
 #include "target/BuildMethod.hpp"
@@ -23,10 +23,10 @@ namespace {
 
 using ormel::Value;
 using ormel::meta::Class;
-using ormel::meta::ClassSpec;
+using ormel::meta::ClassDefinition;
 using ormel::meta::PrimitiveKind;
 using ormel::meta::Property;
-using ormel::meta::PropertySpec;
+using ormel::meta::PropertyDefinition;
 using ormel::meta::Type;
 
 Type primitive(PrimitiveKind kind) {
@@ -35,38 +35,38 @@ Type primitive(PrimitiveKind kind) {
 
 template <class ImplT>
 Class defineClass(std::u16string name, std::vector<Class> superclasses, bool isAbstract) {
-    ClassSpec spec;
-    spec.qualifiedName = std::move(name);
-    spec.superclasses = std::move(superclasses);
-    spec.isAbstract = isAbstract;
-    spec.factory = [] { return std::make_unique<ImplT>(); };
-    return Class::create(spec);
+    ClassDefinition definition;
+    definition.qualifiedName = std::move(name);
+    definition.superclasses = std::move(superclasses);
+    definition.isAbstract = isAbstract;
+    definition.factory = [] { return std::make_unique<ImplT>(); };
+    return Class::create(definition);
 }
 
 // A single-valued, assignable stored property.
-PropertySpec single(std::u16string name, Type type, Value defaultValue = {}) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    spec.defaultValue = std::move(defaultValue);
-    return spec;
+PropertyDefinition single(std::u16string name, Type type, Value defaultValue = {}) {
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    definition.defaultValue = std::move(defaultValue);
+    return definition;
 }
 
-PropertySpec many(std::u16string name, Type type, bool unique) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    spec.upper = ormel::meta::unbounded;
-    spec.isUnique = unique;
-    return spec;
+PropertyDefinition many(std::u16string name, Type type, bool unique) {
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    definition.upper = ormel::meta::unbounded;
+    definition.isUnique = unique;
+    return definition;
 }
 
 // A contained child that host code does not assign: it is made by the initialiser.
-PropertySpec child(std::u16string name, Type type) {
-    PropertySpec spec = single(std::move(name), std::move(type));
-    spec.isComposite = true;
-    spec.isSettable = false;
-    return spec;
+PropertyDefinition child(std::u16string name, Type type) {
+    PropertyDefinition definition = single(std::move(name), std::move(type));
+    definition.isComposite = true;
+    definition.isSettable = false;
+    return definition;
 }
 
 TargetMeta define() {
@@ -100,7 +100,7 @@ TargetMeta define() {
     m.board = defineClass<Board::Impl>(u"target.Board", {m.component}, false);
 
     // The identifier is computed, never stored or written.
-    PropertySpec id = single(u"Id", string);
+    PropertyDefinition id = single(u"Id", string);
     id.isDerived = true;
     id.isReadOnly = true;
     id.getter = [string](ormel::ModelElementImpl const& owner) {
@@ -154,7 +154,7 @@ TargetMeta define() {
         m.dataTypeMembers.push_back(*members[i]);
     }
     // The container back-reference: read-only, computed from the containment.
-    PropertySpec container = single(u"LanguageImplementation", m.languageImplementation);
+    PropertyDefinition container = single(u"LanguageImplementation", m.languageImplementation);
     container.isDerived = true;
     container.isReadOnly = true;
     container.isSettable = false;
@@ -165,7 +165,7 @@ TargetMeta define() {
     m.dataTypeIsSupported =
         m.dataType->addProperty(single(u"IsSupported", boolean, Value::create(boolean, true)));
 
-    PropertySpec hardware = many(u"SupportedHardware", m.component, true);
+    PropertyDefinition hardware = many(u"SupportedHardware", m.component, true);
     hardware.isOrdered = false;
     m.buildMethodSupportedHardware = m.buildMethod->addProperty(hardware);
 

@@ -170,7 +170,7 @@ TEST(MetaLevel, AttributesAndLookupByName) {
     EXPECT_TRUE(m.special->getProperty(u"I32") == m.thing->getProperty(u"I32"));
     EXPECT_THROW((void)m.special->getProperty(u"i32"), std::invalid_argument);
     EXPECT_FALSE(m.thing->findProperty(u"Nothing"));
-    meta::PropertySpec late;
+    meta::PropertyDefinition late;
     late.name = u"Late";
     late.type = ormeltest::standard(meta::PrimitiveKind::Integer);
     EXPECT_THROW(m.thing->addProperty(late), std::logic_error);

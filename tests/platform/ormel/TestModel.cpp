@@ -16,20 +16,20 @@ meta::Type standard(PrimitiveKind kind) {
 
 namespace {
 
-meta::PropertySpec single(char16_t const* name, meta::Type type) {
-    meta::PropertySpec spec;
-    spec.name = name;
-    spec.type = std::move(type);
-    return spec;
+meta::PropertyDefinition single(char16_t const* name, meta::Type type) {
+    meta::PropertyDefinition definition;
+    definition.name = name;
+    definition.type = std::move(type);
+    return definition;
 }
 
-meta::PropertySpec many(char16_t const* name, meta::Type type, bool unique = false,
-                        bool ordered = true) {
-    meta::PropertySpec spec = single(name, std::move(type));
-    spec.upper = meta::unbounded;
-    spec.isUnique = unique;
-    spec.isOrdered = ordered;
-    return spec;
+meta::PropertyDefinition many(char16_t const* name, meta::Type type, bool unique = false,
+                              bool ordered = true) {
+    meta::PropertyDefinition definition = single(name, std::move(type));
+    definition.upper = meta::unbounded;
+    definition.isUnique = unique;
+    definition.isOrdered = ordered;
+    return definition;
 }
 
 TestModel build() {
@@ -59,9 +59,9 @@ TestModel build() {
     real.defaultValue = Value::create(real.type, 1.5);
     t.addProperty(real);
     t.addProperty(single(u"Text", standard(PrimitiveKind::String)));
-    auto colorSpec = single(u"Color", m.color);
-    colorSpec.defaultValue = Value::create(m.color, 1);
-    t.addProperty(colorSpec);
+    auto colorDefinition = single(u"Color", m.color);
+    colorDefinition.defaultValue = Value::create(m.color, 1);
+    t.addProperty(colorDefinition);
     auto hiddenText = single(u"Secret", standard(PrimitiveKind::String));
     hiddenText.isHidden = true;
     t.addProperty(hiddenText);

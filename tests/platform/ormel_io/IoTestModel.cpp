@@ -39,25 +39,25 @@ constexpr Kind kinds[] = {
     {u"Text", u"Texts", PrimitiveKind::String},
 };
 
-meta::PropertySpec single(char16_t const* name, meta::Type type) {
-    meta::PropertySpec spec;
-    spec.name = name;
-    spec.type = std::move(type);
-    return spec;
+meta::PropertyDefinition single(char16_t const* name, meta::Type type) {
+    meta::PropertyDefinition definition;
+    definition.name = name;
+    definition.type = std::move(type);
+    return definition;
 }
 
-meta::PropertySpec many(char16_t const* name, meta::Type type, bool unique = false,
-                        bool ordered = true) {
-    auto spec = single(name, std::move(type));
-    spec.upper = meta::unbounded;
-    spec.isUnique = unique;
-    spec.isOrdered = ordered;
-    return spec;
+meta::PropertyDefinition many(char16_t const* name, meta::Type type, bool unique = false,
+                              bool ordered = true) {
+    auto definition = single(name, std::move(type));
+    definition.upper = meta::unbounded;
+    definition.isUnique = unique;
+    definition.isOrdered = ordered;
+    return definition;
 }
 
-meta::PropertySpec composite(meta::PropertySpec spec) {
-    spec.isComposite = true;
-    return spec;
+meta::PropertyDefinition composite(meta::PropertyDefinition definition) {
+    definition.isComposite = true;
+    return definition;
 }
 
 class PlainImpl : public ModelElementImpl {};
@@ -101,11 +101,11 @@ Classes build() {
 
     auto& item = c.item.getImpl();
     for (auto const& k : kinds) {
-        auto spec = single(k.single, standard(k.kind));
+        auto definition = single(k.single, standard(k.kind));
         if (k.kind == PrimitiveKind::Real) {
-            spec.defaultValue = Value::create(spec.type, 1.5);
+            definition.defaultValue = Value::create(definition.type, 1.5);
         }
-        item.addProperty(spec);
+        item.addProperty(definition);
         item.addProperty(many(k.many, standard(k.kind)));
     }
     auto color = single(u"Color", c.color);

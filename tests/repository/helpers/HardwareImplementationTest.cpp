@@ -23,7 +23,7 @@ using Component = HardwareImplementation::Component;
 using Platform = HardwareImplementation::Platform;
 using Texts = std::vector<std::u16string>;
 
-struct Spec {
+struct DeviceFields {
     std::u16string manufacturer = {};
     std::u16string name = {};
     std::u16string vendor = {};
@@ -34,25 +34,25 @@ struct Spec {
 
 class HardwareTest : public ::testing::Test {
 protected:
-    Component component(ormel::meta::Class const& cls, Spec const& spec) {
+    Component component(ormel::meta::Class const& cls, DeviceFields const& definition) {
         Component made(repository.create(cls));
-        made->setManufacturer(spec.manufacturer);
-        made->setName(spec.name);
-        made->setVendor(spec.vendor);
-        made->setPlatform(spec.platform);
-        made->setExcluded(spec.excluded);
-        if (spec.implemented && cls->conformsTo(target::Processor::metaClass())) {
+        made->setManufacturer(definition.manufacturer);
+        made->setName(definition.name);
+        made->setVendor(definition.vendor);
+        made->setPlatform(definition.platform);
+        made->setExcluded(definition.excluded);
+        if (definition.implemented && cls->conformsTo(target::Processor::metaClass())) {
             target::Processor(made)->getLanguageImplementationsMutable().append(li);
         }
         return made;
     }
 
-    target::Processor processor(Spec const& spec) {
-        return target::Processor(component(target::Processor::metaClass(), spec));
+    target::Processor processor(DeviceFields const& definition) {
+        return target::Processor(component(target::Processor::metaClass(), definition));
     }
 
-    target::FPGA fpga(Spec const& spec) {
-        return target::FPGA(component(target::FPGA::metaClass(), spec));
+    target::FPGA fpga(DeviceFields const& definition) {
+        return target::FPGA(component(target::FPGA::metaClass(), definition));
     }
 
     // Stores the components in the session layer; returns the stored instances.

@@ -7,9 +7,9 @@
 #include "ormel/Model.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "ormel/Value.hpp"
-#include "ormel/meta/ClassSpec.hpp"
+#include "ormel/meta/ClassDefinition.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
-#include "ormel/meta/PropertySpec.hpp"
+#include "ormel/meta/PropertyDefinition.hpp"
 #include "target/testing/TestingModel.hpp"
 
 namespace target::testing {
@@ -18,10 +18,10 @@ namespace {
 using ormel::ModelElementImpl;
 using ormel::Value;
 using ormel::meta::Class;
-using ormel::meta::ClassSpec;
+using ormel::meta::ClassDefinition;
 using ormel::meta::PrimitiveKind;
 using ormel::meta::Property;
-using ormel::meta::PropertySpec;
+using ormel::meta::PropertyDefinition;
 using ormel::meta::Type;
 
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
@@ -32,53 +32,53 @@ Type primitive(PrimitiveKind kind) {
 
 Class define(std::u16string name, Class const& superclass, bool hidden = false,
              std::function<std::unique_ptr<ModelElementImpl>()> factory = {}) {
-    ClassSpec spec;
-    spec.qualifiedName = std::move(name);
+    ClassDefinition definition;
+    definition.qualifiedName = std::move(name);
     if (superclass) {
-        spec.superclasses.push_back(superclass);
+        definition.superclasses.push_back(superclass);
     }
-    spec.isHidden = hidden;
-    spec.factory = std::move(factory);
-    return Class::create(spec);
+    definition.isHidden = hidden;
+    definition.factory = std::move(factory);
+    return Class::create(definition);
 }
 
-PropertySpec single(std::u16string name, Type type, Value defaultValue = {}) {
-    PropertySpec spec;
-    spec.name = std::move(name);
-    spec.type = std::move(type);
-    spec.defaultValue = std::move(defaultValue);
-    return spec;
+PropertyDefinition single(std::u16string name, Type type, Value defaultValue = {}) {
+    PropertyDefinition definition;
+    definition.name = std::move(name);
+    definition.type = std::move(type);
+    definition.defaultValue = std::move(defaultValue);
+    return definition;
 }
 
-PropertySpec many(std::u16string name, Type type) {
-    PropertySpec spec = single(std::move(name), std::move(type));
-    spec.upper = ormel::meta::unbounded;
-    return spec;
+PropertyDefinition many(std::u16string name, Type type) {
+    PropertyDefinition definition = single(std::move(name), std::move(type));
+    definition.upper = ormel::meta::unbounded;
+    return definition;
 }
 
-PropertySpec hidden(PropertySpec spec) {
-    spec.isHidden = true;
-    return spec;
+PropertyDefinition hidden(PropertyDefinition definition) {
+    definition.isHidden = true;
+    return definition;
 }
 
-PropertySpec fixed(PropertySpec spec) {
-    spec.isSettable = false;
-    return spec;
+PropertyDefinition fixed(PropertyDefinition definition) {
+    definition.isSettable = false;
+    return definition;
 }
 
-PropertySpec composite(PropertySpec spec) {
-    spec.isComposite = true;
-    return spec;
+PropertyDefinition composite(PropertyDefinition definition) {
+    definition.isComposite = true;
+    return definition;
 }
 
-PropertySpec derived(std::u16string name, Type type, std::uint32_t upper,
-                     std::function<Value(ModelElementImpl const&)> getter) {
-    PropertySpec spec = single(std::move(name), std::move(type));
-    spec.upper = upper;
-    spec.isDerived = true;
-    spec.isReadOnly = true;
-    spec.getter = std::move(getter);
-    return spec;
+PropertyDefinition derived(std::u16string name, Type type, std::uint32_t upper,
+                           std::function<Value(ModelElementImpl const&)> getter) {
+    PropertyDefinition definition = single(std::move(name), std::move(type));
+    definition.upper = upper;
+    definition.isDerived = true;
+    definition.isReadOnly = true;
+    definition.getter = std::move(getter);
+    return definition;
 }
 
 struct TestingMeta {
@@ -140,10 +140,10 @@ void defineAllTypes(TestingMeta& m) {
         m.allTypes->addProperty(single(k.single, primitive(k.kind), defaultValue));
         m.allTypes->addProperty(many(k.many, primitive(k.kind)));
     }
-    PropertySpec uniqueInts = many(u"UniqueI32s", integer);
+    PropertyDefinition uniqueInts = many(u"UniqueI32s", integer);
     uniqueInts.isUnique = true;
     m.allTypes->addProperty(uniqueInts);
-    PropertySpec uniqueTexts = many(u"UniqueTexts", string);
+    PropertyDefinition uniqueTexts = many(u"UniqueTexts", string);
     uniqueTexts.isUnique = true;
     m.allTypes->addProperty(uniqueTexts);
 
@@ -153,7 +153,7 @@ void defineAllTypes(TestingMeta& m) {
     Class const object = Object::metaClass();
     m.allTypes->addProperty(single(u"Ref", object));
     m.allTypes->addProperty(many(u"Refs", object));
-    PropertySpec refSet = many(u"RefSet", object);
+    PropertyDefinition refSet = many(u"RefSet", object);
     refSet.isUnique = true;
     refSet.isOrdered = false;
     m.allTypes->addProperty(refSet);

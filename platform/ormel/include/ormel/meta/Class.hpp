@@ -19,8 +19,8 @@ class Model;
 namespace ormel::meta {
 
 class ClassImpl;
-struct ClassSpec;
-struct PropertySpec;
+struct ClassDefinition;
+struct PropertyDefinition;
 
 // The handle of a meta class. A class is an element too: converting it to a
 // ModelElement and back keeps its identity.
@@ -43,7 +43,7 @@ public:
     // Defines a class and registers it under its qualified name. Classes are
     // defined once per process, before their first instance; properties are
     // added with ClassImpl::addProperty before the class is first used.
-    static Class create(ClassSpec const& spec);
+    static Class create(ClassDefinition const& definition);
 
     // The meta class of classes: "ormel.meta.Class".
     static Class metaClass();
@@ -66,7 +66,7 @@ public:
     ModelElement instantiate(Model const& model, boost::uuids::uuid const& id) const;
 
     // Declares a property. Only while the class is being defined.
-    Property addProperty(PropertySpec const& spec);
+    Property addProperty(PropertyDefinition const& definition);
 
     // Every property, inherited ones included: from the most general class to
     // this one, and within each class by name.

@@ -11,7 +11,7 @@
 namespace ormel::meta {
 
 // What ClassImpl::addProperty needs to declare a property.
-struct PropertySpec {
+struct PropertyDefinition {
     std::u16string name;
     // A primitive type, an enumeration or a class.
     Type type;

@@ -11,7 +11,7 @@
 namespace ormel::meta {
 
 // What Class::create needs to define a class.
-struct ClassSpec {
+struct ClassDefinition {
     // Dotted: package path, then the simple name ("target.physical.Component").
     std::u16string qualifiedName;
     // Empty: the class derives from ormel::ModelElement directly.

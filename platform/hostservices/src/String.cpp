@@ -5,11 +5,16 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace bq::i18n {
 
 namespace {
+
+bool isAscii(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
 
 icu::UnicodeString toIcu(std::u16string_view text) {
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
@@ -73,11 +78,28 @@ std::u16string to_lower(std::u16string_view text) {
     return fromIcu(s);
 }
 
-std::u16string fold_key(std::u16string_view text) { return fromIcu(caselessKey(text)); }
+std::u16string fold_key(std::u16string_view text) {
+    return fromIcu(caselessKey(text));
+}
 
 namespace detail {
 
 int compare(std::u16string_view a, std::u16string_view b, CompareMode mode) {
+    // Plain ASCII is its own normal form and folds to ASCII lower case, so the
+    // common identifiers skip ICU entirely.
+    if (isAscii(a) && isAscii(b)) {
+        bool const fold = mode == CompareMode::normalized_case_insensitive;
+        auto const unit = [fold](char16_t c) -> int {
+            return fold && c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+        };
+        std::size_t const n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (int const d = unit(a[i]) - unit(b[i]); d != 0) {
+                return d;
+            }
+        }
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
     icu::UnicodeString left;
     icu::UnicodeString right;
     if (mode == CompareMode::normalized_case_insensitive) {

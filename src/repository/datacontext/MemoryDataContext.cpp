@@ -23,26 +23,10 @@ namespace {
 using PublicAccess = ormel::ModelElementImpl::ReflectionPrivateTag;
 using model::foundation::TargetObjectTraversal;
 
-bool isAscii(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-char16_t asciiLower(char16_t c) {
-    return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c;
-}
-
-// Identifiers match after normalisation, ignoring case. Texts that are both plain ASCII need
-// neither normalisation nor full case folding, which keeps lookups in large layers cheap.
+// Identifiers match after normalisation, ignoring case.
 bool sameIdentifier(std::u16string_view a, std::u16string_view b) {
-    if (a == b) {
-        return true;
-    }
-    if (isAscii(a) && isAscii(b)) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(),
-                          [](char16_t x, char16_t y) { return asciiLower(x) == asciiLower(y); });
-    }
-    return bq::i18n::detail::compare(a, b, bq::i18n::detail::normalized_case_insensitive) == 0;
+    return a == b ||
+           bq::i18n::detail::compare(a, b, bq::i18n::detail::normalized_case_insensitive) == 0;
 }
 
 // Points one reference of owner's property at newObject in place of an object equal to

@@ -1,8 +1,8 @@
 #include "repository/results/createObjectListHyperlink.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include "bq/i18n/MessageCatalog.hpp"
 #include "bq/i18n/String.hpp"
@@ -71,14 +71,12 @@ std::u16string createObjectListHyperlink(std::vector<foundation::utils::Uuid> co
                 << u"''" << u"\\n";
     }
 
-    char count[24];
-    std::snprintf(count, sizeof count, "%lu", static_cast<unsigned long>(uuids.size()));
     std::u16string const word = uuids.size() == 1
                                     ? render(targetrepository::Command::ObjectSingular())
                                     : render(targetrepository::Command::ObjectPlural());
 
-    return u"<a href=\"zorbel:fprintf('" + listing.str() + u"')\">" + bq::i18n::to_ustring(count) +
-           u" " + word + u"</a>";
+    return u"<a href=\"zorbel:fprintf('" + listing.str() + u"')\">" +
+           bq::i18n::to_ustring(std::to_string(uuids.size())) + u" " + word + u"</a>";
 }
 
 }  // namespace varnock::repository::internal

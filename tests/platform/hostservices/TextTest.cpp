@@ -21,6 +21,8 @@ TEST(TextTest, NormalisedComparison) {
         {decomposed, u"CAFE\u0301", false, true},
         {u"Stra\u00dfe", u"STRASSE", false, true},  // full case folding
         {u"abc", u"abd", false, false},
+        {u"Acme->X86", u"aCME->x86", false, true},
+        {u"Acme", u"Acme\u0301", false, false},
         {u"", u"", true, true},
         {u"", u"a", false, false},
     };

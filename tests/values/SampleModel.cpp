@@ -22,19 +22,11 @@ Type primitive(char16_t const* name) {
 }
 
 void addSingle(Class const& cls, std::u16string name, Type type) {
-    PropertyDefinition definition;
-    definition.name = std::move(name);
-    definition.type = std::move(type);
-    cls->addProperty(definition);
+    cls->addProperty(PropertyDefinition::single(std::move(name), std::move(type)));
 }
 
 void addMany(Class const& cls, std::u16string name, Type type, bool unique = false) {
-    PropertyDefinition definition;
-    definition.name = std::move(name);
-    definition.type = std::move(type);
-    definition.upper = ormel::meta::unbounded;
-    definition.isUnique = unique;
-    cls->addProperty(definition);
+    cls->addProperty(PropertyDefinition::many(std::move(name), std::move(type), unique));
 }
 
 void addDerived(Class const& cls, std::u16string name, Type type, std::uint32_t upper,

@@ -43,27 +43,9 @@ Class defineClass(std::u16string name, std::vector<Class> superclasses, bool isA
     return Class::create(definition);
 }
 
-// A single-valued, assignable stored property.
-PropertyDefinition single(std::u16string name, Type type, Value defaultValue = {}) {
-    PropertyDefinition definition;
-    definition.name = std::move(name);
-    definition.type = std::move(type);
-    definition.defaultValue = std::move(defaultValue);
-    return definition;
-}
-
-PropertyDefinition many(std::u16string name, Type type, bool unique) {
-    PropertyDefinition definition;
-    definition.name = std::move(name);
-    definition.type = std::move(type);
-    definition.upper = ormel::meta::unbounded;
-    definition.isUnique = unique;
-    return definition;
-}
-
 // A contained child that host code does not assign: it is made by the initialiser.
 PropertyDefinition child(std::u16string name, Type type) {
-    PropertyDefinition definition = single(std::move(name), std::move(type));
+    PropertyDefinition definition = PropertyDefinition::single(std::move(name), std::move(type));
     definition.isComposite = true;
     definition.isSettable = false;
     return definition;
@@ -100,7 +82,7 @@ TargetMeta define() {
     m.board = defineClass<Board::Impl>(u"target.Board", {m.component}, false);
 
     // The identifier is computed, never stored or written.
-    PropertyDefinition id = single(u"Id", string);
+    PropertyDefinition id = PropertyDefinition::single(u"Id", string);
     id.isDerived = true;
     id.isReadOnly = true;
     id.getter = [string](ormel::ModelElementImpl const& owner) {
@@ -108,40 +90,46 @@ TargetMeta define() {
         return Value::create(string, object != nullptr ? object->getId() : std::u16string());
     };
     m.objectId = m.object->addProperty(id);
-    m.objectName = m.object->addProperty(single(u"Name", string));
+    m.objectName = m.object->addProperty(PropertyDefinition::single(u"Name", string));
 
-    m.aliasFor = m.alias->addProperty(single(u"For", m.object));
+    m.aliasFor = m.alias->addProperty(PropertyDefinition::single(u"For", m.object));
 
-    m.componentManufacturer = m.component->addProperty(single(u"Manufacturer", string));
+    m.componentManufacturer =
+        m.component->addProperty(PropertyDefinition::single(u"Manufacturer", string));
 
-    m.hardwarePlatform = m.hardwareComponent->addProperty(single(
+    m.hardwarePlatform = m.hardwareComponent->addProperty(PropertyDefinition::single(
         u"Platform", m.platform,
         Value::create(m.platform,
                       static_cast<int>(compatibility::HardwareImplementationPlatform::Generic))));
-    m.hardwareVendor = m.hardwareComponent->addProperty(single(u"Vendor", string));
+    m.hardwareVendor =
+        m.hardwareComponent->addProperty(PropertyDefinition::single(u"Vendor", string));
     m.hardwareExcluded = m.hardwareComponent->addProperty(
-        single(u"Excluded", boolean, Value::create(boolean, false)));
+        PropertyDefinition::single(u"Excluded", boolean, Value::create(boolean, false)));
 
-    m.processorLanguageImplementations =
-        m.processor->addProperty(many(u"LanguageImplementations", m.languageImplementation, false));
-    m.processorAliasList = m.processor->addProperty(many(u"AliasList", string, true));
+    m.processorLanguageImplementations = m.processor->addProperty(
+        PropertyDefinition::many(u"LanguageImplementations", m.languageImplementation, false));
+    m.processorAliasList =
+        m.processor->addProperty(PropertyDefinition::many(u"AliasList", string, true));
 
     Value const zero = Value::create(integer, 0);
     m.liDataTypes = m.languageImplementation->addProperty(child(u"DataTypes", m.dataTypes));
-    m.liEnabledParams = m.languageImplementation->addProperty(many(u"EnabledParams", string, true));
-    m.liWordSize = m.languageImplementation->addProperty(single(u"WordSize", integer, zero));
-    m.liAtomicIntegerSize =
-        m.languageImplementation->addProperty(single(u"AtomicIntegerSize", integer, zero));
-    m.liAtomicFloatSize =
-        m.languageImplementation->addProperty(single(u"AtomicFloatSize", integer, zero));
-    m.liEndianess = m.languageImplementation->addProperty(
-        single(u"Endianess", m.endianess,
-               Value::create(m.endianess, static_cast<int>(Endianess::Unspecified))));
-    m.liIntegerDivisionRounding = m.languageImplementation->addProperty(
-        single(u"IntegerDivisionRounding", m.rounding,
-               Value::create(m.rounding, static_cast<int>(numerical::IntegerRounding::Undefined))));
-    m.liArithmeticSignedIntegerRightShift = m.languageImplementation->addProperty(
-        single(u"ArithmeticSignedIntegerRightShift", boolean, Value::create(boolean, false)));
+    m.liEnabledParams = m.languageImplementation->addProperty(
+        PropertyDefinition::many(u"EnabledParams", string, true));
+    m.liWordSize = m.languageImplementation->addProperty(
+        PropertyDefinition::single(u"WordSize", integer, zero));
+    m.liAtomicIntegerSize = m.languageImplementation->addProperty(
+        PropertyDefinition::single(u"AtomicIntegerSize", integer, zero));
+    m.liAtomicFloatSize = m.languageImplementation->addProperty(
+        PropertyDefinition::single(u"AtomicFloatSize", integer, zero));
+    m.liEndianess = m.languageImplementation->addProperty(PropertyDefinition::single(
+        u"Endianess", m.endianess,
+        Value::create(m.endianess, static_cast<int>(Endianess::Unspecified))));
+    m.liIntegerDivisionRounding = m.languageImplementation->addProperty(PropertyDefinition::single(
+        u"IntegerDivisionRounding", m.rounding,
+        Value::create(m.rounding, static_cast<int>(numerical::IntegerRounding::Undefined))));
+    m.liArithmeticSignedIntegerRightShift =
+        m.languageImplementation->addProperty(PropertyDefinition::single(
+            u"ArithmeticSignedIntegerRightShift", boolean, Value::create(boolean, false)));
 
     Property* const members[] = {&m.dtChar,  &m.dtShort,    &m.dtInt,     &m.dtLong,
                                  &m.dtSizeT, &m.dtPtrDiffT, &m.dtPointer, &m.dtHalf,
@@ -154,23 +142,26 @@ TargetMeta define() {
         m.dataTypeMembers.push_back(*members[i]);
     }
     // The container back-reference: read-only, computed from the containment.
-    PropertyDefinition container = single(u"LanguageImplementation", m.languageImplementation);
+    PropertyDefinition container =
+        PropertyDefinition::single(u"LanguageImplementation", m.languageImplementation);
     container.isDerived = true;
     container.isReadOnly = true;
     container.isSettable = false;
     m.dtLanguageImplementation = m.dataTypes->addProperty(container);
     m.dtLanguageImplementation->setOpposite(m.liDataTypes);
 
-    m.dataTypeSize = m.dataType->addProperty(single(u"Size", integer, zero));
-    m.dataTypeIsSupported =
-        m.dataType->addProperty(single(u"IsSupported", boolean, Value::create(boolean, true)));
+    m.dataTypeSize = m.dataType->addProperty(PropertyDefinition::single(u"Size", integer, zero));
+    m.dataTypeIsSupported = m.dataType->addProperty(
+        PropertyDefinition::single(u"IsSupported", boolean, Value::create(boolean, true)));
 
-    PropertyDefinition hardware = many(u"SupportedHardware", m.component, true);
+    PropertyDefinition hardware = PropertyDefinition::many(u"SupportedHardware", m.component, true);
     hardware.isOrdered = false;
     m.buildMethodSupportedHardware = m.buildMethod->addProperty(hardware);
 
-    m.boardProcessors = m.board->addProperty(many(u"Processors", m.processor, false));
-    m.boardMainProcessor = m.board->addProperty(single(u"MainProcessor", m.processor));
+    m.boardProcessors =
+        m.board->addProperty(PropertyDefinition::many(u"Processors", m.processor, false));
+    m.boardMainProcessor =
+        m.board->addProperty(PropertyDefinition::single(u"MainProcessor", m.processor));
     return m;
 }
 

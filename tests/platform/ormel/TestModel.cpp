@@ -16,22 +16,6 @@ meta::Type standard(PrimitiveKind kind) {
 
 namespace {
 
-meta::PropertyDefinition single(char16_t const* name, meta::Type type) {
-    meta::PropertyDefinition definition;
-    definition.name = name;
-    definition.type = std::move(type);
-    return definition;
-}
-
-meta::PropertyDefinition many(char16_t const* name, meta::Type type, bool unique = false,
-                              bool ordered = true) {
-    meta::PropertyDefinition definition = single(name, std::move(type));
-    definition.upper = meta::unbounded;
-    definition.isUnique = unique;
-    definition.isOrdered = ordered;
-    return definition;
-}
-
 TestModel build() {
     TestModel m;
     m.color = meta::Enum::create(u"test.Color", {{u"Red", 1}, {u"Green", 2}, {u"Blue", 3}});
@@ -44,49 +28,51 @@ TestModel build() {
     m.hidden = meta::Class::create({u"test.Hidden", {m.thing}, false, true, {}});
 
     auto& t = m.thing.getImpl();
-    auto flag = single(u"Flag", standard(PrimitiveKind::Boolean));
+    auto flag = meta::PropertyDefinition::single(u"Flag", standard(PrimitiveKind::Boolean));
     flag.defaultValue = Value::create(flag.type, false);
     t.addProperty(flag);
-    t.addProperty(single(u"I8", standard(PrimitiveKind::Integer8)));
-    t.addProperty(single(u"I16", standard(PrimitiveKind::Integer16)));
-    t.addProperty(single(u"I32", standard(PrimitiveKind::Integer)));
-    t.addProperty(single(u"I64", standard(PrimitiveKind::Integer64)));
-    t.addProperty(single(u"U8", standard(PrimitiveKind::UInteger8)));
-    t.addProperty(single(u"U16", standard(PrimitiveKind::UInteger16)));
-    t.addProperty(single(u"U32", standard(PrimitiveKind::UnlimitedNatural)));
-    t.addProperty(single(u"U64", standard(PrimitiveKind::UInteger64)));
-    auto real = single(u"Real", standard(PrimitiveKind::Real));
+    t.addProperty(meta::PropertyDefinition::single(u"I8", standard(PrimitiveKind::Integer8)));
+    t.addProperty(meta::PropertyDefinition::single(u"I16", standard(PrimitiveKind::Integer16)));
+    t.addProperty(meta::PropertyDefinition::single(u"I32", standard(PrimitiveKind::Integer)));
+    t.addProperty(meta::PropertyDefinition::single(u"I64", standard(PrimitiveKind::Integer64)));
+    t.addProperty(meta::PropertyDefinition::single(u"U8", standard(PrimitiveKind::UInteger8)));
+    t.addProperty(meta::PropertyDefinition::single(u"U16", standard(PrimitiveKind::UInteger16)));
+    t.addProperty(
+        meta::PropertyDefinition::single(u"U32", standard(PrimitiveKind::UnlimitedNatural)));
+    t.addProperty(meta::PropertyDefinition::single(u"U64", standard(PrimitiveKind::UInteger64)));
+    auto real = meta::PropertyDefinition::single(u"Real", standard(PrimitiveKind::Real));
     real.defaultValue = Value::create(real.type, 1.5);
     t.addProperty(real);
-    t.addProperty(single(u"Text", standard(PrimitiveKind::String)));
-    auto colorDefinition = single(u"Color", m.color);
+    t.addProperty(meta::PropertyDefinition::single(u"Text", standard(PrimitiveKind::String)));
+    auto colorDefinition = meta::PropertyDefinition::single(u"Color", m.color);
     colorDefinition.defaultValue = Value::create(m.color, 1);
     t.addProperty(colorDefinition);
-    auto hiddenText = single(u"Secret", standard(PrimitiveKind::String));
+    auto hiddenText = meta::PropertyDefinition::single(u"Secret", standard(PrimitiveKind::String));
     hiddenText.isHidden = true;
     t.addProperty(hiddenText);
 
-    t.addProperty(many(u"Ints", standard(PrimitiveKind::Integer)));
-    t.addProperty(many(u"UniqueInts", standard(PrimitiveKind::Integer), true));
-    t.addProperty(many(u"Texts", standard(PrimitiveKind::String)));
-    t.addProperty(many(u"Flags", standard(PrimitiveKind::Boolean)));
-    auto colors = many(u"Colors", m.color);
+    t.addProperty(meta::PropertyDefinition::many(u"Ints", standard(PrimitiveKind::Integer)));
+    t.addProperty(
+        meta::PropertyDefinition::many(u"UniqueInts", standard(PrimitiveKind::Integer), true));
+    t.addProperty(meta::PropertyDefinition::many(u"Texts", standard(PrimitiveKind::String)));
+    t.addProperty(meta::PropertyDefinition::many(u"Flags", standard(PrimitiveKind::Boolean)));
+    auto colors = meta::PropertyDefinition::many(u"Colors", m.color);
     colors.isSettable = false;
     t.addProperty(colors);
 
-    t.addProperty(single(u"Ref", m.thing));
-    t.addProperty(many(u"Refs", m.thing));
-    t.addProperty(many(u"RefSet", m.thing, true, false));
-    t.addProperty(many(u"UniqueRefs", m.thing, true));
-    auto child = single(u"Child", m.part);
+    t.addProperty(meta::PropertyDefinition::single(u"Ref", m.thing));
+    t.addProperty(meta::PropertyDefinition::many(u"Refs", m.thing));
+    t.addProperty(meta::PropertyDefinition::many(u"RefSet", m.thing, true, false));
+    t.addProperty(meta::PropertyDefinition::many(u"UniqueRefs", m.thing, true));
+    auto child = meta::PropertyDefinition::single(u"Child", m.part);
     child.isComposite = true;
     child.isSettable = false;
     t.addProperty(child);
-    auto parts = many(u"Parts", m.part);
+    auto parts = meta::PropertyDefinition::many(u"Parts", m.part);
     parts.isComposite = true;
     auto partsProperty = t.addProperty(parts);
 
-    auto label = single(u"Label", standard(PrimitiveKind::String));
+    auto label = meta::PropertyDefinition::single(u"Label", standard(PrimitiveKind::String));
     label.isDerived = true;
     label.getter = [](ModelElementImpl const& owner) {
         auto const text = model()(u"Text");
@@ -96,10 +82,10 @@ TestModel build() {
     t.addProperty(label);
 
     auto& p = m.part.getImpl();
-    auto value = single(u"Value", standard(PrimitiveKind::Integer));
+    auto value = meta::PropertyDefinition::single(u"Value", standard(PrimitiveKind::Integer));
     value.defaultValue = Value::create(value.type, 7);
     p.addProperty(value);
-    auto owner = single(u"Owner", m.thing);
+    auto owner = meta::PropertyDefinition::single(u"Owner", m.thing);
     owner.isDerived = true;
     auto ownerProperty = p.addProperty(owner);
     ownerProperty->setOpposite(partsProperty);

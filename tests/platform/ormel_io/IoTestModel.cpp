@@ -39,22 +39,6 @@ constexpr Kind kinds[] = {
     {u"Text", u"Texts", PrimitiveKind::String},
 };
 
-meta::PropertyDefinition single(char16_t const* name, meta::Type type) {
-    meta::PropertyDefinition definition;
-    definition.name = name;
-    definition.type = std::move(type);
-    return definition;
-}
-
-meta::PropertyDefinition many(char16_t const* name, meta::Type type, bool unique = false,
-                              bool ordered = true) {
-    auto definition = single(name, std::move(type));
-    definition.upper = meta::unbounded;
-    definition.isUnique = unique;
-    definition.isOrdered = ordered;
-    return definition;
-}
-
 meta::PropertyDefinition composite(meta::PropertyDefinition definition) {
     definition.isComposite = true;
     return definition;
@@ -89,8 +73,9 @@ Classes build() {
         {u"iotest.Holder", {c.named}, false, false, [] { return std::make_unique<HolderImpl>(); }});
 
     auto& named = c.named.getImpl();
-    auto const name = named.addProperty(single(u"Name", standard(PrimitiveKind::String)));
-    auto id = single(u"Id", standard(PrimitiveKind::String));
+    auto const name = named.addProperty(
+        meta::PropertyDefinition::single(u"Name", standard(PrimitiveKind::String)));
+    auto id = meta::PropertyDefinition::single(u"Id", standard(PrimitiveKind::String));
     id.isDerived = true;
     id.isReadOnly = true;
     id.getter = [name](ModelElementImpl const& owner) {
@@ -101,53 +86,54 @@ Classes build() {
 
     auto& item = c.item.getImpl();
     for (auto const& k : kinds) {
-        auto definition = single(k.single, standard(k.kind));
+        auto definition = meta::PropertyDefinition::single(k.single, standard(k.kind));
         if (k.kind == PrimitiveKind::Real) {
             definition.defaultValue = Value::create(definition.type, 1.5);
         }
         item.addProperty(definition);
-        item.addProperty(many(k.many, standard(k.kind)));
+        item.addProperty(meta::PropertyDefinition::many(k.many, standard(k.kind)));
     }
-    auto color = single(u"Color", c.color);
+    auto color = meta::PropertyDefinition::single(u"Color", c.color);
     color.defaultValue = Value::create(c.color, 1);
     item.addProperty(color);
-    item.addProperty(many(u"Colors", c.color));
-    item.addProperty(many(u"UniqueInts", standard(PrimitiveKind::Integer), true));
-    auto secret = single(u"Secret", standard(PrimitiveKind::String));
+    item.addProperty(meta::PropertyDefinition::many(u"Colors", c.color));
+    item.addProperty(
+        meta::PropertyDefinition::many(u"UniqueInts", standard(PrimitiveKind::Integer), true));
+    auto secret = meta::PropertyDefinition::single(u"Secret", standard(PrimitiveKind::String));
     secret.isHidden = true;
     item.addProperty(secret);
-    auto fixed = single(u"Fixed", standard(PrimitiveKind::Integer));
+    auto fixed = meta::PropertyDefinition::single(u"Fixed", standard(PrimitiveKind::Integer));
     fixed.isSettable = false;
     item.addProperty(fixed);
-    auto locked = single(u"Locked", standard(PrimitiveKind::Integer));
+    auto locked = meta::PropertyDefinition::single(u"Locked", standard(PrimitiveKind::Integer));
     locked.isReadOnly = true;
     item.addProperty(locked);
-    auto label = single(u"Label", standard(PrimitiveKind::String));
+    auto label = meta::PropertyDefinition::single(u"Label", standard(PrimitiveKind::String));
     label.isDerived = true;
     label.isReadOnly = true;
     label.getter = [](ModelElementImpl const&) {
         return Value::create(standard(PrimitiveKind::String), std::u16string(u"derived"));
     };
     item.addProperty(label);
-    item.addProperty(single(u"Ref", c.named));
-    item.addProperty(many(u"Refs", c.named));
-    item.addProperty(many(u"RefSet", c.named, true, false));
-    item.addProperty(single(u"PartRef", c.part));
-    item.addProperty(many(u"PartRefs", c.part));
-    item.addProperty(composite(single(u"Part", c.part)));
-    item.addProperty(composite(many(u"Parts", c.part)));
+    item.addProperty(meta::PropertyDefinition::single(u"Ref", c.named));
+    item.addProperty(meta::PropertyDefinition::many(u"Refs", c.named));
+    item.addProperty(meta::PropertyDefinition::many(u"RefSet", c.named, true, false));
+    item.addProperty(meta::PropertyDefinition::single(u"PartRef", c.part));
+    item.addProperty(meta::PropertyDefinition::many(u"PartRefs", c.part));
+    item.addProperty(composite(meta::PropertyDefinition::single(u"Part", c.part)));
+    item.addProperty(composite(meta::PropertyDefinition::many(u"Parts", c.part)));
 
     auto& part = c.part.getImpl();
-    auto value = single(u"Value", standard(PrimitiveKind::Integer));
+    auto value = meta::PropertyDefinition::single(u"Value", standard(PrimitiveKind::Integer));
     value.defaultValue = Value::create(value.type, 7);
     part.addProperty(value);
-    part.addProperty(single(u"Text", standard(PrimitiveKind::String)));
-    part.addProperty(composite(single(u"Sub", c.part)));
-    part.addProperty(single(u"Tag", c.named));
+    part.addProperty(meta::PropertyDefinition::single(u"Text", standard(PrimitiveKind::String)));
+    part.addProperty(composite(meta::PropertyDefinition::single(u"Sub", c.part)));
+    part.addProperty(meta::PropertyDefinition::single(u"Tag", c.named));
 
     auto& holder = c.holder.getImpl();
-    holder.addProperty(composite(single(u"Part", c.part)));
-    holder.addProperty(composite(many(u"Parts", c.part)));
+    holder.addProperty(composite(meta::PropertyDefinition::single(u"Part", c.part)));
+    holder.addProperty(composite(meta::PropertyDefinition::many(u"Parts", c.part)));
     return c;
 }
 

@@ -42,20 +42,6 @@ Class define(std::u16string name, Class const& superclass, bool hidden = false,
     return Class::create(definition);
 }
 
-PropertyDefinition single(std::u16string name, Type type, Value defaultValue = {}) {
-    PropertyDefinition definition;
-    definition.name = std::move(name);
-    definition.type = std::move(type);
-    definition.defaultValue = std::move(defaultValue);
-    return definition;
-}
-
-PropertyDefinition many(std::u16string name, Type type) {
-    PropertyDefinition definition = single(std::move(name), std::move(type));
-    definition.upper = ormel::meta::unbounded;
-    return definition;
-}
-
 PropertyDefinition hidden(PropertyDefinition definition) {
     definition.isHidden = true;
     return definition;
@@ -73,7 +59,7 @@ PropertyDefinition composite(PropertyDefinition definition) {
 
 PropertyDefinition derived(std::u16string name, Type type, std::uint32_t upper,
                            std::function<Value(ModelElementImpl const&)> getter) {
-    PropertyDefinition definition = single(std::move(name), std::move(type));
+    PropertyDefinition definition = PropertyDefinition::single(std::move(name), std::move(type));
     definition.upper = upper;
     definition.isDerived = true;
     definition.isReadOnly = true;
@@ -137,23 +123,25 @@ void defineAllTypes(TestingMeta& m) {
         } else if (k.kind == PrimitiveKind::Real) {
             defaultValue = Value::create(real, 1.5);
         }
-        m.allTypes->addProperty(single(k.single, primitive(k.kind), defaultValue));
-        m.allTypes->addProperty(many(k.many, primitive(k.kind)));
+        m.allTypes->addProperty(
+            PropertyDefinition::single(k.single, primitive(k.kind), defaultValue));
+        m.allTypes->addProperty(PropertyDefinition::many(k.many, primitive(k.kind)));
     }
-    PropertyDefinition uniqueInts = many(u"UniqueI32s", integer);
+    PropertyDefinition uniqueInts = PropertyDefinition::many(u"UniqueI32s", integer);
     uniqueInts.isUnique = true;
     m.allTypes->addProperty(uniqueInts);
-    PropertyDefinition uniqueTexts = many(u"UniqueTexts", string);
+    PropertyDefinition uniqueTexts = PropertyDefinition::many(u"UniqueTexts", string);
     uniqueTexts.isUnique = true;
     m.allTypes->addProperty(uniqueTexts);
 
-    m.allTypes->addProperty(single(u"Color", m.color, Value::create(m.color, 1)));
-    m.allTypes->addProperty(fixed(many(u"Colors", m.color)));
+    m.allTypes->addProperty(
+        PropertyDefinition::single(u"Color", m.color, Value::create(m.color, 1)));
+    m.allTypes->addProperty(fixed(PropertyDefinition::many(u"Colors", m.color)));
 
     Class const object = Object::metaClass();
-    m.allTypes->addProperty(single(u"Ref", object));
-    m.allTypes->addProperty(many(u"Refs", object));
-    PropertyDefinition refSet = many(u"RefSet", object);
+    m.allTypes->addProperty(PropertyDefinition::single(u"Ref", object));
+    m.allTypes->addProperty(PropertyDefinition::many(u"Refs", object));
+    PropertyDefinition refSet = PropertyDefinition::many(u"RefSet", object);
     refSet.isUnique = true;
     refSet.isOrdered = false;
     m.allTypes->addProperty(refSet);
@@ -208,25 +196,26 @@ TestingMeta defineAll() {
 
     defineAllTypes(m);
 
-    m.holder->addProperty(single(u"Part", object));
-    m.holder->addProperty(single(u"Other", object));
-    m.holder->addProperty(many(u"Items", object));
-    m.holder->addProperty(fixed(many(u"Fixed", object)));
-    m.holder->addProperty(single(u"Info", m.hiddenThing));
-    m.holder->addProperty(hidden(single(u"HiddenText", string)));
-    m.holder->addProperty(hidden(many(u"HiddenTexts", string)));
-    m.holder->addProperty(hidden(single(u"HiddenRef", object)));
-    m.holder->addProperty(hidden(many(u"HiddenItems", object)));
+    m.holder->addProperty(PropertyDefinition::single(u"Part", object));
+    m.holder->addProperty(PropertyDefinition::single(u"Other", object));
+    m.holder->addProperty(PropertyDefinition::many(u"Items", object));
+    m.holder->addProperty(fixed(PropertyDefinition::many(u"Fixed", object)));
+    m.holder->addProperty(PropertyDefinition::single(u"Info", m.hiddenThing));
+    m.holder->addProperty(hidden(PropertyDefinition::single(u"HiddenText", string)));
+    m.holder->addProperty(hidden(PropertyDefinition::many(u"HiddenTexts", string)));
+    m.holder->addProperty(hidden(PropertyDefinition::single(u"HiddenRef", object)));
+    m.holder->addProperty(hidden(PropertyDefinition::many(u"HiddenItems", object)));
 
-    m.note->addProperty(single(u"Text", string));
+    m.note->addProperty(PropertyDefinition::single(u"Text", string));
 
-    m.noteHolder->addProperty(composite(many(u"Notes", m.note)));
-    m.noteHolder->addProperty(fixed(composite(many(u"FixedNotes", m.note))));
-    m.noteHolder->addProperty(hidden(composite(many(u"HiddenNotes", m.note))));
+    m.noteHolder->addProperty(composite(PropertyDefinition::many(u"Notes", m.note)));
+    m.noteHolder->addProperty(fixed(composite(PropertyDefinition::many(u"FixedNotes", m.note))));
+    m.noteHolder->addProperty(hidden(composite(PropertyDefinition::many(u"HiddenNotes", m.note))));
 
-    m.detailValue = m.detail->addProperty(single(u"Value", integer, Value::create(integer, 0)));
+    m.detailValue = m.detail->addProperty(
+        PropertyDefinition::single(u"Value", integer, Value::create(integer, 0)));
     m.defaultChildrenChildren =
-        m.defaultChildren->addProperty(composite(many(u"Children", m.detail)));
+        m.defaultChildren->addProperty(composite(PropertyDefinition::many(u"Children", m.detail)));
     return m;
 }
 

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "ormel/ModelElement.hpp"
 #include "ormel/Value.hpp"
+#include "ormel/meta/Property.hpp"
 #include "ormel/meta/Type.hpp"
 
 namespace ormel::meta {
@@ -31,6 +33,25 @@ struct PropertyDefinition {
     // Set by the base initializer; a kind-0 value for none.
     Value defaultValue;
     std::function<Value(ModelElementImpl const& owner)> getter;
+
+    // A single-valued stored property, with its default when given one.
+    static PropertyDefinition single(std::u16string name, Type type, Value defaultValue = {}) {
+        PropertyDefinition definition;
+        definition.name = std::move(name);
+        definition.type = std::move(type);
+        definition.defaultValue = std::move(defaultValue);
+        return definition;
+    }
+
+    // A many-valued stored property without bound.
+    static PropertyDefinition many(std::u16string name, Type type, bool unique = false,
+                                   bool ordered = true) {
+        PropertyDefinition definition = single(std::move(name), std::move(type));
+        definition.upper = unbounded;
+        definition.isUnique = unique;
+        definition.isOrdered = ordered;
+        return definition;
+    }
 };
 
 }  // namespace ormel::meta

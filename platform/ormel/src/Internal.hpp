@@ -215,6 +215,15 @@ struct ElementAccess {
     // outnumber the live ones.
     static void compactTable(ModelImpl& model) noexcept;
     static void changedStructure(ModelImpl& model) noexcept { ++model.structureVersion_; }
+    // Lists e in its model's changes when the model tracks them.
+    static void noteChanged(ModelElementImpl& e) {
+        auto* model = e.model_;
+        if (model == nullptr || !model->tracking_ || e.listed_) {
+            return;
+        }
+        noteChangedSlow(*model, e);
+    }
+    static void noteChangedSlow(ModelImpl& model, ModelElementImpl& e);
 
     // --- values
     static Value singleValue(meta::Property const& property, ModelElementImpl::Slot const& slot);

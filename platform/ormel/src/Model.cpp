@@ -142,6 +142,21 @@ void ModelImpl::forEachElement(std::function<bool(ModelElement const&)> const& f
     }
 }
 
+bool ModelImpl::takeChanges(std::uint64_t& lastTake, std::vector<ModelElement>& out) {
+    bool const complete = lastTake == takes_ && !changesDropped_;
+    for (auto const& element : changed_) {
+        element.get()->listed_ = false;
+    }
+    if (complete) {
+        out.insert(out.end(), std::make_move_iterator(changed_.begin()),
+                   std::make_move_iterator(changed_.end()));
+    }
+    changed_.clear();
+    changesDropped_ = false;
+    lastTake = ++takes_;
+    return complete;
+}
+
 bool ModelImpl::contains(ModelElement const& element) const noexcept {
     return element && ElementAccess::model(*element.get()) == this;
 }
@@ -208,6 +223,24 @@ void Transaction::rollback() {
 
 // --- element bookkeeping ----------------------------------------------------
 
+void ElementAccess::noteChangedSlow(ModelImpl& model, ModelElementImpl& e) {
+    // A list nobody takes must not grow without bound: past twice the model it is dropped and
+    // the next taker starts over.
+    if (model.changed_.size() > 2 * model.liveCount_ + 1024) {
+        for (auto const& element : model.changed_) {
+            element.get()->listed_ = false;
+        }
+        model.changed_.clear();
+        model.changesDropped_ = true;
+    }
+    if (!model.changesDropped_) {
+        model.changed_.emplace_back(&e);
+        e.listed_ = true;
+    }
+    model.changeCount_.store(model.changeCount_.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_release);
+}
+
 Transaction* ElementAccess::recording(ModelImpl* model) noexcept {
     if (model == nullptr || model->replaying_ || model->transactions_.empty()) {
         return nullptr;
@@ -230,6 +263,7 @@ void ElementAccess::attach(ModelImpl& model, ModelElement const& element) {
     e.model_ = &model;
     ++model.liveCount_;
     ++model.structureVersion_;
+    noteChanged(e);
     if (auto* t = recording(&model)) {
         record(*t, [m = Model(&model), element]() {
             auto& x = *element.get();

@@ -407,6 +407,7 @@ void ElementAccess::assignSlot(ModelElementImpl& e, std::uint32_t slot,
         unlinkReference(e, slot, elementIn(current));
     }
     current = std::move(value);
+    noteChanged(e);
 }
 
 // --- incoming references ------------------------------------------------------
@@ -544,6 +545,7 @@ void ModelElementImpl::destroy() {
                 ElementAccess::retable(table, element);
                 element.get()->model_ = m.get();
                 element.get()->destroyed_ = false;
+                ElementAccess::noteChanged(*element.get());
             }
             for (auto const& element : taken) {
                 ElementAccess::enterModel(*element.get());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "bq/i18n/String.hpp"
 #include "errors/Exception.hpp"
 #include "errors/OperationsMessages.hpp"
 #include "ormel/ReferenceCollection.hpp"
@@ -12,7 +11,6 @@
 #include "repository/subscribe/ISubscriber.hpp"
 #include "repository/subscribe/SingleSubscription.hpp"
 #include "repository/subscribe/Subscriber.hpp"
-#include "target/Alias.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
@@ -22,12 +20,6 @@ namespace {
 
 using PublicAccess = ormel::ModelElementImpl::ReflectionPrivateTag;
 using model::foundation::TargetObjectTraversal;
-
-// Identifiers match after normalisation, ignoring case.
-bool sameIdentifier(std::u16string_view a, std::u16string_view b) {
-    return a == b ||
-           bq::i18n::detail::compare(a, b, bq::i18n::detail::normalized_case_insensitive) == 0;
-}
 
 // Points one reference of owner's property at newObject in place of an object equal to
 // oldObject.
@@ -131,6 +123,7 @@ MemoryDataContext::MemoryDataContext(FrozenModel frozenModel,
     if (!freezer) {
         freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
     }
+    index = std::make_unique<IdentifierIndex>(model);
 }
 
 MemoryDataContext::MemoryDataContext(FrozenModel frozenModel)
@@ -276,32 +269,7 @@ bool MemoryDataContext::isThreadSafe() const {
 
 target::Object MemoryDataContext::getTargetObject(ormel::meta::Class const& cls,
                                                   std::u16string const& id) const {
-    auto const* requested = cls.get();
-    auto const* alias = target::Alias::metaClass().get();
-    target::Object answer;
-    // The model's table is walked in place: a lookup copies no part of the layer.
-    model->forEachElement([&](ormel::ModelElement const& element) {
-        auto const* elementClass = &element.getImpl().getMetaClassImpl();
-        if (elementClass != requested && elementClass != alias) {
-            return true;
-        }
-        target::Object object(element);
-        if (!sameIdentifier(object->getId(), id)) {
-            return true;
-        }
-        if (elementClass == requested) {
-            answer = std::move(object);
-            return false;
-        }
-        target::Object standsFor = target::Alias(object)->getFor();
-        if (standsFor &&
-            &standsFor.ormel::ModelElement::getImpl().getMetaClassImpl() == requested) {
-            answer = std::move(standsFor);
-            return false;
-        }
-        return true;
-    });
-    return answer;
+    return index->find(cls, id);
 }
 
 IDataContext* MemoryDataContext::getInnerContext() {

@@ -10,6 +10,7 @@
 #include "ormel/Model.hpp"
 #include "ormel/Transaction.hpp"
 #include "repository/datacontext/IDataContext.hpp"
+#include "repository/datacontext/IdentifierIndex.hpp"
 #include "repository/strategies/AddToTargetRepositoryStrategy.hpp"
 
 namespace varnock::repository::subscribe {
@@ -52,7 +53,8 @@ public:
                                 target::Object const& newObject) override;
     bool isThreadSafe() const override;
     // Identifiers compare normalised and case-insensitive; an alias of exactly target::Alias
-    // answers for the object it stands for when that object is of exactly cls.
+    // answers for the object it stands for when that object is of exactly cls. The first match in
+    // the order of the model's table answers; the layer's index finds it in constant time.
     target::Object getTargetObject(ormel::meta::Class const& cls,
                                    std::u16string const& id) const override;
     IDataContext* getInnerContext() override;
@@ -78,6 +80,7 @@ private:
 
     ormel::Model model;
     std::shared_ptr<ormel::Model::Freezer> freezer;
+    std::unique_ptr<IdentifierIndex> index;
     std::optional<DataSource> dataSource;
     std::function<void(ormel::Model)> initializer;
     std::vector<Subscribed> subscribers;

@@ -120,6 +120,20 @@ public:
         return freezeCount_.load(std::memory_order_acquire) > 0 && !isThawed();
     }
 
+    // Change tracking for what is kept beside the model and derived from element values (a data
+    // layer's identifier index). Once started, the model lists, once each until taken, every
+    // element whose stored single values change and every element that enters its table or comes
+    // back to it (a rollback); the count grows with each newly listed element, so a taker sees at
+    // a glance whether there is news.
+    void startTrackingChanges() noexcept { tracking_ = true; }
+    std::uint64_t getChangeCount() const noexcept {
+        return changeCount_.load(std::memory_order_acquire);
+    }
+    // Moves the listed elements into out. lastTake is the taker's mark of its previous take (0
+    // before the first) and is updated; false means the taker must start over from the whole
+    // table: another taker took in between, or the list was dropped for outgrowing the model.
+    bool takeChanges(std::uint64_t& lastTake, std::vector<ModelElement>& out);
+
     // Test hook: the next commit of an outermost transaction of this model
     // answers result (and, unless it is 1, rolls back).
     void setNextCommitResult(int result) noexcept { nextCommitResult_ = result; }
@@ -156,6 +170,11 @@ private:
     std::uint64_t structureVersion_ = 0;
     bool replaying_ = false;
     std::optional<int> nextCommitResult_;
+    bool tracking_ = false;
+    bool changesDropped_ = false;
+    std::vector<ModelElement> changed_;
+    std::uint64_t takes_ = 0;
+    std::atomic<std::uint64_t> changeCount_{0};
     std::atomic<int> freezeCount_{0};
     std::atomic<int> thawCount_{0};
 };

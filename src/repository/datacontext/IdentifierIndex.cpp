@@ -1,0 +1,191 @@
+#include "repository/datacontext/IdentifierIndex.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <utility>
+
+#include "bq/i18n/String.hpp"
+#include "target/Alias.hpp"
+
+namespace varnock::repository::datacontext {
+
+namespace {
+
+constexpr std::uint64_t notSeen = std::numeric_limits<std::uint64_t>::max();
+
+bool isAscii(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+}
+
+std::uint64_t mix(std::uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    h ^= h >> 31;
+    return h;
+}
+
+// The class and a hash of the canonical caseless key of the identifier. Plain ASCII is its own
+// normal form and folds to ASCII lower case, so it is hashed as such without ICU; texts that
+// compare equal have equal keys and so equal hashes.
+std::uint64_t keyOf(ormel::meta::ClassImpl const* cls, std::u16string_view id) {
+    std::uint64_t h = mix(reinterpret_cast<std::uintptr_t>(cls)) ^ 0xcbf29ce484222325ULL;
+    auto feed = [&h](char16_t c) { h = (h ^ c) * 0x100000001b3ULL; };
+    if (isAscii(id)) {
+        for (char16_t c : id) {
+            feed(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
+        }
+    } else {
+        for (char16_t c : bq::i18n::fold_key(id)) {
+            feed(c);
+        }
+    }
+    h = mix(h);
+    return h == 0 ? 1 : h;
+}
+
+// The walk's test of identifiers: equal after normalisation, ignoring case.
+bool sameIdentifier(std::u16string_view a, std::u16string_view b) {
+    return a == b ||
+           bq::i18n::detail::compare(a, b, bq::i18n::detail::normalized_case_insensitive) == 0;
+}
+
+std::size_t capacityFor(std::size_t entries) {
+    return std::bit_ceil(std::max<std::size_t>(16, 2 * entries + 2));
+}
+
+}  // namespace
+
+IdentifierIndex::IdentifierIndex(ormel::Model model) : model(std::move(model)), seen(notSeen) {
+    this->model->startTrackingChanges();
+}
+
+IdentifierIndex::~IdentifierIndex() = default;
+
+target::Object IdentifierIndex::find(ormel::meta::Class const& cls,
+                                     std::u16string const& id) const {
+    catchUp();
+    auto const* requested = cls.get();
+    auto const* alias = target::Alias::metaClass().get();
+    auto const mask = table.size() - 1;
+    auto& impl = model.getImpl();
+
+    target::Object answer;
+    auto best = std::numeric_limits<std::uint64_t>::max();
+    auto scan = [&](ormel::meta::ClassImpl const* keyClass) {
+        auto const key = keyOf(keyClass, id);
+        for (auto i = key & mask; table[i].key != 0; i = (i + 1) & mask) {
+            auto const& entry = table[i];
+            if (entry.key != key || entry.sequence >= best || !impl.contains(entry.element) ||
+                &entry.element.getImpl().getMetaClassImpl() != keyClass) {
+                continue;
+            }
+            target::Object object(entry.element);
+            if (!sameIdentifier(object->getId(), id)) {
+                continue;
+            }
+            if (keyClass == requested) {
+                answer = std::move(object);
+                best = entry.sequence;
+                continue;
+            }
+            target::Object standsFor = target::Alias(object)->getFor();
+            if (standsFor &&
+                &standsFor.ormel::ModelElement::getImpl().getMetaClassImpl() == requested) {
+                answer = std::move(standsFor);
+                best = entry.sequence;
+            }
+        }
+    };
+    scan(requested);
+    if (requested != alias) {
+        scan(alias);
+    }
+    return answer;
+}
+
+void IdentifierIndex::catchUp() const {
+    auto& impl = model.getImpl();
+    if (seen.load(std::memory_order_acquire) == impl.getChangeCount()) {
+        return;
+    }
+    std::lock_guard lock(mutex);
+    auto const count = impl.getChangeCount();
+    if (seen.load(std::memory_order_relaxed) == count) {
+        return;
+    }
+    changes.clear();
+    bool const complete = impl.takeChanges(lastTake, changes);
+    if (!built || !complete) {
+        changes.clear();
+        rebuild();
+    }
+    for (auto const& element : changes) {
+        insert(element);
+    }
+    changes.clear();
+    seen.store(count, std::memory_order_release);
+}
+
+void IdentifierIndex::rebuild() const {
+    std::vector<Entry> entries;
+    model->forEachElement([&entries](ormel::ModelElement const& element) {
+        if (auto const* object = element.implIf<target::Object::Impl>()) {
+            entries.push_back({keyOf(&element.getImpl().getMetaClassImpl(), object->getId()),
+                               element.getImpl().getSequence(), element});
+        }
+        return true;
+    });
+    table.assign(capacityFor(entries.size()), Entry{});
+    used = 0;
+    for (auto& entry : entries) {
+        place(std::move(entry));
+    }
+    built = true;
+}
+
+void IdentifierIndex::insert(ormel::ModelElement const& element) const {
+    if (!model->contains(element)) {
+        return;
+    }
+    auto const* object = element.implIf<target::Object::Impl>();
+    if (object == nullptr) {
+        return;
+    }
+    if (2 * (used + 1) > table.size()) {
+        // Entries left behind by renames and removals go once they outnumber the model; the
+        // rebuild indexes element as well.
+        if (used > 2 * model->getElementCount() + 1024) {
+            rebuild();
+            return;
+        }
+        grow();
+    }
+    place({keyOf(&element.getImpl().getMetaClassImpl(), object->getId()),
+           element.getImpl().getSequence(), element});
+}
+
+void IdentifierIndex::place(Entry entry) const {
+    auto const mask = table.size() - 1;
+    auto i = entry.key & mask;
+    while (table[i].key != 0) {
+        i = (i + 1) & mask;
+    }
+    table[i] = std::move(entry);
+    ++used;
+}
+
+void IdentifierIndex::grow() const {
+    std::vector<Entry> old(table.size() * 2);
+    old.swap(table);
+    used = 0;
+    for (auto& entry : old) {
+        if (entry.key != 0) {
+            place(std::move(entry));
+        }
+    }
+}
+
+}  // namespace varnock::repository::datacontext

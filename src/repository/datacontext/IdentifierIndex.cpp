@@ -27,23 +27,36 @@ std::uint64_t mix(std::uint64_t h) {
     return h;
 }
 
-// The class and a hash of the canonical caseless key of the identifier. Plain ASCII is its own
-// normal form and folds to ASCII lower case, so it is hashed as such without ICU; texts that
-// compare equal have equal keys and so equal hashes.
-std::uint64_t keyOf(ormel::meta::ClassImpl const* cls, std::u16string_view id) {
-    std::uint64_t h = mix(reinterpret_cast<std::uintptr_t>(cls)) ^ 0xcbf29ce484222325ULL;
-    auto feed = [&h](char16_t c) { h = (h ^ c) * 0x100000001b3ULL; };
-    if (isAscii(id)) {
-        for (char16_t c : id) {
-            feed(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
-        }
-    } else {
-        for (char16_t c : bq::i18n::fold_key(id)) {
-            feed(c);
-        }
+// A hash of the canonical caseless key of an identifier. Plain ASCII is its own normal form and
+// folds to ASCII lower case, so it is folded here without ICU; texts that compare equal have equal
+// keys and so equal hashes.
+std::uint64_t textHash(std::u16string_view id) {
+    if (!isAscii(id)) {
+        return std::hash<std::u16string>{}(bq::i18n::fold_key(id));
     }
-    h = mix(h);
-    return h == 0 ? 1 : h;
+    constexpr std::size_t inPlace = 64;
+    char16_t buffer[inPlace];
+    std::u16string folded;
+    char16_t* out = buffer;
+    if (id.size() > inPlace) {
+        folded.resize(id.size());
+        out = folded.data();
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        auto const c = id[i];
+        out[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    }
+    return std::hash<std::u16string_view>{}(std::u16string_view(out, id.size()));
+}
+
+// The entry key of an identifier's hash under an exact class; never 0, which marks free entries.
+std::uint64_t keyOf(ormel::meta::ClassImpl const* cls, std::uint64_t hash) {
+    auto const key = mix(hash + mix(reinterpret_cast<std::uintptr_t>(cls)));
+    return key == 0 ? 1 : key;
+}
+
+std::uint64_t keyOf(ormel::meta::ClassImpl const* cls, std::u16string_view id) {
+    return keyOf(cls, textHash(id));
 }
 
 // The walk's test of identifiers: equal after normalisation, ignoring case.
@@ -74,24 +87,27 @@ target::Object IdentifierIndex::find(ormel::meta::Class const& cls,
 
     target::Object answer;
     auto best = std::numeric_limits<std::uint64_t>::max();
+    auto const hash = textHash(id);
     auto scan = [&](ormel::meta::ClassImpl const* keyClass) {
-        auto const key = keyOf(keyClass, id);
+        auto const key = keyOf(keyClass, hash);
         for (auto i = key & mask; table[i].key != 0; i = (i + 1) & mask) {
             auto const& entry = table[i];
             if (entry.key != key || entry.sequence >= best || !impl.contains(entry.element) ||
                 &entry.element.getImpl().getMetaClassImpl() != keyClass) {
                 continue;
             }
-            target::Object object(entry.element);
-            if (!sameIdentifier(object->getId(), id)) {
+            // Only target objects are indexed, and the class was compared exactly: the casts
+            // cannot fail.
+            auto const& object = static_cast<target::Object::Impl const&>(entry.element.getImpl());
+            if (!sameIdentifier(object.getId(), id)) {
                 continue;
             }
             if (keyClass == requested) {
-                answer = std::move(object);
+                answer = target::Object(entry.element);
                 best = entry.sequence;
                 continue;
             }
-            target::Object standsFor = target::Alias(object)->getFor();
+            target::Object standsFor = static_cast<target::Alias::Impl const&>(object).getFor();
             if (standsFor &&
                 &standsFor.ormel::ModelElement::getImpl().getMetaClassImpl() == requested) {
                 answer = std::move(standsFor);

@@ -1,0 +1,136 @@
+// get(Class, id) through the repository as the process builds it, by identifier, by alias and for
+// a missing identifier, against a hashed map of the same identifiers; and many reader threads
+// against one. Identifiers are asked in another letter case than they are stored.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "support/Ratios.hpp"
+#include "support/Repository.hpp"
+
+namespace {
+
+using bench::GeneratedRepository;
+
+constexpr long probes = 1000;
+
+// Probe identifiers spread over the whole layer.
+std::vector<std::u16string> probeIds(long n, std::u16string (*id)(long)) {
+    std::vector<std::u16string> ids;
+    for (long k = 0; k < probes; ++k) {
+        auto text = id((k * 7919) % n / 10 * 10);
+        for (auto& c : text) {
+            if (c >= u'a' && c <= u'z') {
+                c = static_cast<char16_t>(c - (u'a' - u'A'));
+            }
+        }
+        ids.push_back(text);
+    }
+    return ids;
+}
+
+std::u16string missingId(long i) {
+    return bench::processorId(i) + u" missing";
+}
+
+GeneratedRepository& repositoryOf(long n) {
+    static std::map<long, std::unique_ptr<GeneratedRepository>> made;
+    auto& entry = made[n];
+    if (!entry) {
+        entry = std::make_unique<GeneratedRepository>(n);
+    }
+    return *entry;
+}
+
+void lookups(benchmark::State& state, std::u16string (*id)(long)) {
+    auto const n = state.range(0);
+    auto& generated = repositoryOf(n);
+    auto const ids = probeIds(n, id);
+    auto const cls = target::Processor::metaClass();
+    for (auto _ : state) {
+        for (auto const& text : ids) {
+            benchmark::DoNotOptimize(generated.repository->get(cls, text));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * probes);
+}
+
+void BM_GetById(benchmark::State& state) {
+    lookups(state, bench::processorId);
+}
+void BM_GetByAlias(benchmark::State& state) {
+    lookups(state, bench::aliasId);
+}
+void BM_GetMissing(benchmark::State& state) {
+    lookups(state, missingId);
+}
+
+// The floor: the same identifiers in a hashed map of all the processors' identifiers.
+void BM_UnorderedMap(benchmark::State& state) {
+    auto const n = state.range(0);
+    std::unordered_map<std::u16string, long> map;
+    for (long i = 0; i < n; ++i) {
+        map.emplace(bench::processorId(i), i);
+    }
+    auto const ids = probeIds(n, bench::processorId);
+    for (auto _ : state) {
+        for (auto const& text : ids) {
+            benchmark::DoNotOptimize(map.find(text));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * probes);
+}
+
+// Wall time of `threads` threads each doing the same number of gets at once, per get of one
+// thread: equal to the one-thread figure when they scale perfectly.
+void BM_ReaderThreads(benchmark::State& state) {
+    auto const threads = static_cast<int>(state.range(0));
+    long const n = 100000;
+    auto& generated = repositoryOf(n);
+    auto const ids = probeIds(n, bench::processorId);
+    auto const cls = target::Processor::metaClass();
+    constexpr int rounds = 200;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                for (int r = 0; r < rounds; ++r) {
+                    auto const& text = ids[static_cast<std::size_t>((r * 131 + t * 17) % probes)];
+                    for (int k = 0; k < 25; ++k) {
+                        benchmark::DoNotOptimize(generated.repository->get(cls, text));
+                    }
+                }
+            });
+        }
+        for (auto& thread : running) {
+            thread.join();
+        }
+    }
+}
+
+BENCHMARK(BM_GetById)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetByAlias)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetMissing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnorderedMap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReaderThreads)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<bench::Ratio> ratios;
+    for (auto const* kind : {"GetById", "GetByAlias", "GetMissing"}) {
+        std::string const name = std::string("BM_") + kind;
+        ratios.push_back({name + " 100k / 1k", name + "/100000", name + "/1000", 2});
+        for (auto const* size : {"1000", "10000", "100000"}) {
+            ratios.push_back({name + "/" + size + " / unordered_map", name + "/" + size,
+                              std::string("BM_UnorderedMap/") + size, 20});
+        }
+    }
+    // Throughput of 8 threads over 1: each of the 8 did as many gets as the one alone.
+    ratios.push_back({"8 reader threads / 1, throughput", "BM_ReaderThreads/1/real_time",
+                      "BM_ReaderThreads/8/real_time", 6, true, 8});
+    return bench::runAndPrint(argc, argv, ratios);
+}

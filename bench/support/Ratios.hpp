@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -32,7 +33,8 @@ struct Ratio {
     double scale = 1;      // the ratio is numerator / denominator * scale
 };
 
-// Records each run's real time per iteration under the run's name.
+// Records each run's real time per iteration under the run's name; of repeated runs the fastest,
+// the one least disturbed by the rest of the machine.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
@@ -46,7 +48,21 @@ public:
     }
 };
 
-inline int runAndPrint(int argc, char** argv, std::vector<Ratio> const& ratios) {
+// Runs the benchmarks, each `repetitions` times unless the command line says otherwise, and prints
+// the ratios.
+inline int runAndPrint(int argc, char** argv, std::vector<Ratio> const& ratios,
+                       int repetitions = 3) {
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
+    bool given = false;
+    for (auto const* argument : arguments) {
+        given = given || std::string_view(argument).starts_with("--benchmark_repetitions");
+    }
+    if (!given) {
+        arguments.insert(arguments.begin() + 1, repeat.data());
+    }
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

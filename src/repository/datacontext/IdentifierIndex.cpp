@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "bq/i18n/String.hpp"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::uint64_t notSeen = std::numeric_limits<std::uint64_t>::max();
 
-bool isAscii(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
 std::uint64_t mix(std::uint64_t h) {
     h ^= h >> 30;
     h *= 0xbf58476d1ce4e5b9ULL;
@@ -27,26 +24,44 @@ std::uint64_t mix(std::uint64_t h) {
     return h;
 }
 
+// Hashes code units four to a word. With fold, ASCII upper case counts as lower case, and the
+// hash gives up (nullopt) at the first unit outside ASCII.
+template <bool fold>
+std::optional<std::uint64_t> hashUnits(std::u16string_view text) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ text.size();
+    std::uint64_t word = 0;
+    unsigned lanes = 0;
+    for (char16_t c : text) {
+        if constexpr (fold) {
+            if (c >= 0x80) {
+                return std::nullopt;
+            }
+            if (c >= u'A' && c <= u'Z') {
+                c = static_cast<char16_t>(c + (u'a' - u'A'));
+            }
+        }
+        word = (word << 16) | c;
+        if (++lanes == 4) {
+            h = (h ^ word) * 0xff51afd7ed558ccdULL;
+            h ^= h >> 32;
+            word = 0;
+            lanes = 0;
+        }
+    }
+    if (lanes != 0) {
+        h = (h ^ word) * 0xc4ceb9fe1a85ec53ULL;
+    }
+    return mix(h);
+}
+
 // A hash of the canonical caseless key of an identifier. Plain ASCII is its own normal form and
-// folds to ASCII lower case, so it is folded here without ICU; texts that compare equal have equal
-// keys and so equal hashes.
+// folds to ASCII lower case, so it is folded on the way without ICU; texts that compare equal
+// have equal keys and so equal hashes.
 std::uint64_t textHash(std::u16string_view id) {
-    if (!isAscii(id)) {
-        return std::hash<std::u16string>{}(bq::i18n::fold_key(id));
+    if (auto const ascii = hashUnits<true>(id)) {
+        return *ascii;
     }
-    constexpr std::size_t inPlace = 64;
-    char16_t buffer[inPlace];
-    std::u16string folded;
-    char16_t* out = buffer;
-    if (id.size() > inPlace) {
-        folded.resize(id.size());
-        out = folded.data();
-    }
-    for (std::size_t i = 0; i < id.size(); ++i) {
-        auto const c = id[i];
-        out[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    }
-    return std::hash<std::u16string_view>{}(std::u16string_view(out, id.size()));
+    return *hashUnits<false>(bq::i18n::fold_key(id));
 }
 
 // The entry key of an identifier's hash under an exact class; never 0, which marks free entries.
@@ -59,8 +74,27 @@ std::uint64_t keyOf(ormel::meta::ClassImpl const* cls, std::u16string_view id) {
     return keyOf(cls, textHash(id));
 }
 
-// The walk's test of identifiers: equal after normalisation, ignoring case.
+// The walk's test of identifiers: equal after normalisation, ignoring case. Plain ASCII texts
+// are equal exactly when their ASCII lower case is.
 bool sameIdentifier(std::u16string_view a, std::u16string_view b) {
+    if (a.size() == b.size()) {
+        std::size_t i = 0;
+        for (; i < a.size(); ++i) {
+            char16_t x = a[i];
+            char16_t y = b[i];
+            if (x >= 0x80 || y >= 0x80) {
+                break;
+            }
+            x = x >= u'A' && x <= u'Z' ? static_cast<char16_t>(x + (u'a' - u'A')) : x;
+            y = y >= u'A' && y <= u'Z' ? static_cast<char16_t>(y + (u'a' - u'A')) : y;
+            if (x != y) {
+                break;
+            }
+        }
+        if (i == a.size()) {
+            return true;
+        }
+    }
     return a == b ||
            bq::i18n::detail::compare(a, b, bq::i18n::detail::normalized_case_insensitive) == 0;
 }
@@ -80,6 +114,9 @@ IdentifierIndex::~IdentifierIndex() = default;
 target::Object IdentifierIndex::find(ormel::meta::Class const& cls,
                                      std::u16string const& id) const {
     catchUp();
+    if (used == 0) {
+        return {};
+    }
     auto const* requested = cls.get();
     auto const* alias = target::Alias::metaClass().get();
     auto const mask = table.size() - 1;

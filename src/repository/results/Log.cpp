@@ -1,5 +1,7 @@
 #include "repository/results/Log.hpp"
 
+#include <algorithm>
+
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
 #include "services/io/uout.hpp"
@@ -11,15 +13,29 @@ bool Log::ILoggable::isEqual(ILoggable const& other) const {
     return theirs == getMessage();
 }
 
+namespace {
+
+// Room for count more entries, growing geometrically so that a run of adds moves each entry a
+// bounded number of times.
+template <class Entries>
+void makeRoom(Entries& entries, std::size_t count) {
+    auto const needed = entries.size() + count;
+    if (needed > entries.capacity()) {
+        entries.reserve(std::max(needed, 2 * entries.capacity()));
+    }
+}
+
+}  // namespace
+
 void Log::add(std::vector<utilities::any_of_base<AddResult>> const& results) {
-    entries.reserve(entries.size() + results.size());
+    makeRoom(entries, results.size());
     for (auto const& result : results) {
         entries.emplace_back(utilities::any_of_base<AddResult>(result));
     }
 }
 
 void Log::add(std::vector<RemoveResult> const& results) {
-    entries.reserve(entries.size() + results.size());
+    makeRoom(entries, results.size());
     for (auto const& result : results) {
         entries.emplace_back(result);
     }

@@ -20,8 +20,10 @@ constexpr long probes = 1000;
 // Probe identifiers spread over the whole layer.
 std::vector<std::u16string> probeIds(long n, std::u16string (*id)(long)) {
     std::vector<std::u16string> ids;
+    auto const processors = bench::processorsAmong(n);
     for (long k = 0; k < probes; ++k) {
-        auto text = id((k * 7919) % n / 10 * 10);
+        // Every tenth processor has an alias.
+        auto text = id((k * 7919) % processors / 10 * 10);
         for (auto& c : text) {
             if (c >= u'a' && c <= u'z') {
                 c = static_cast<char16_t>(c - (u'a' - u'A'));
@@ -68,7 +70,7 @@ void BM_GetMissing(benchmark::State& state) {
     lookups(state, missingId);
 }
 
-// The floor: the same identifiers in a hashed map of all the processors' identifiers.
+// The floor: the same identifiers in a hashed map of as many identifiers as the layer holds.
 void BM_UnorderedMap(benchmark::State& state) {
     auto const n = state.range(0);
     std::unordered_map<std::u16string, long> map;

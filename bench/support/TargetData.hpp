@@ -1,9 +1,9 @@
 #pragma once
 
-// The generated data of the benchmarks: a layer of n processors as an installation ships them.
-// Each processor has a manufacturer and its own language implementation (with the twelve data
-// types its initialiser makes); every tenth processor has a board referring to it and the nine
-// after it, and an alias.
+// The generated data of the benchmarks: a layer of n target objects as an installation ships them.
+// They are processors, each with a manufacturer and its own language implementation (with the
+// data types its initialiser makes); every tenth processor has a board referring to it and the
+// nine after it, and an alias.
 
 #include <string>
 #include <vector>
@@ -54,8 +54,14 @@ inline target::Processor makeProcessor(ormel::Model const& model, long i) {
     return processor;
 }
 
-// n processors with their boards and aliases, created straight into model (no lookups).
-inline std::vector<target::Object> fillInstallation(ormel::Model const& model, long n) {
+// The number of processors among n target objects: 2.2 objects per processor.
+inline long processorsAmong(long n) {
+    return n * 10 / 22;
+}
+
+// n target objects, created straight into model (no lookups).
+inline std::vector<target::Object> fillInstallation(ormel::Model const& model, long objects) {
+    long const n = processorsAmong(objects);
     std::vector<target::Object> roots;
     std::vector<target::Processor> processors;
     processors.reserve(static_cast<std::size_t>(n));

@@ -1,0 +1,124 @@
+// The first createTargetRepository of a process over an installation file of n objects (the
+// only data file), against pugixml parsing the same file; and the heap the loaded layer holds,
+// its index included, against pugixml's document of the same file. Each first use runs in a fresh
+// child process, as the process-wide layers are built once per process.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <pugixml.hpp>
+
+#include "repository/createTargetRepository.hpp"
+#include "services/ZorbelRoot.hpp"
+#include "settings/core/PreferencesDirectory.hpp"
+#include "support/DataFiles.hpp"
+#include "support/Ratios.hpp"
+#include "target/Processor.hpp"
+
+namespace {
+
+using bench::DataFiles;
+
+std::size_t heapInUse() {
+    auto const info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// In the child: points the host locations at the generated installation and makes the first
+// repository; one lookup makes sure the layer's index is built as well.
+void firstRepository(long n) {
+    auto& files = DataFiles::get();
+    svSetZorbelRoot(files.root(n).string());
+    settings::core::setPreferencesDirectoryUStr(files.preferences().u16string());
+    auto repository = varnock::repository::createTargetRepository(false);
+    if (!repository->get(target::Processor::metaClass(), bench::processorId(bench::processorsAmong(n) - 1))) {
+        throw std::runtime_error("the installation was not loaded");
+    }
+}
+
+void BM_FirstCreateTargetRepository(benchmark::State& state) {
+    auto const n = state.range(0);
+    DataFiles::get().installFile(n);
+    for (auto _ : state) {
+        state.SetIterationTime(
+            bench::inChild([n] { return bench::secondsOf([n] { firstRepository(n); }); }));
+    }
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+    auto const path = DataFiles::get().installFile(state.range(0));
+    for (auto _ : state) {
+        pugi::xml_document document;
+        if (!document.load_file(path.c_str())) {
+            state.SkipWithError("pugixml could not parse the file");
+        }
+        benchmark::DoNotOptimize(document);
+    }
+}
+
+// Bytes in use, reported as seconds so that the ratios compare them.
+void BM_HeapOfLoadedLayer(benchmark::State& state) {
+    auto const n = state.range(0);
+    DataFiles::get().installFile(n);
+    for (auto _ : state) {
+        state.SetIterationTime(bench::inChild([n] {
+            ::malloc_trim(0);
+            auto const before = heapInUse();
+            firstRepository(n);
+            return static_cast<double>(heapInUse() - before) * 1e-9;
+        }));
+    }
+    state.counters["MiB"] = 0;
+}
+
+void BM_HeapOfPugixmlDocument(benchmark::State& state) {
+    auto const path = DataFiles::get().installFile(state.range(0));
+    for (auto _ : state) {
+        state.SetIterationTime(bench::inChild([&path] {
+            ::malloc_trim(0);
+            auto const before = heapInUse();
+            pugi::xml_document document;
+            document.load_file(path.c_str());
+            return static_cast<double>(heapInUse() - before) * 1e-9;
+        }));
+    }
+}
+
+BENCHMARK(BM_FirstCreateTargetRepository)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeapOfLoadedLayer)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_HeapOfPugixmlDocument)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string const load = "BM_FirstCreateTargetRepository/";
+    return bench::runAndPrint(
+        argc, argv,
+        {{"first createTargetRepository 10k / 1k", load + "10000/iterations:1/manual_time",
+          load + "1000/iterations:1/manual_time", 12},
+         {"first createTargetRepository 100k / 10k", load + "100000/iterations:1/manual_time",
+          load + "10000/iterations:1/manual_time", 12},
+         {"first createTargetRepository 1k / pugixml parse", load + "1000/iterations:1/manual_time",
+          "BM_PugixmlParse/1000", 5},
+         {"first createTargetRepository 10k / pugixml parse",
+          load + "10000/iterations:1/manual_time", "BM_PugixmlParse/10000", 5},
+         {"first createTargetRepository 100k / pugixml parse",
+          load + "100000/iterations:1/manual_time", "BM_PugixmlParse/100000", 5},
+         {"heap of the loaded 100k layer / pugixml document",
+          "BM_HeapOfLoadedLayer/100000/iterations:1/manual_time",
+          "BM_HeapOfPugixmlDocument/100000/iterations:1/manual_time", 2}});
+}

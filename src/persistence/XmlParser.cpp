@@ -32,6 +32,16 @@ public:
         return element;
     }
 
+    // A single child the file gives would only replace the one the defaults made, so none is
+    // made for it.
+    ormel::ModelElement instantiate(
+        ormel::Model const& model, ormel::meta::Class const& cls, ormel::io::ElementId const& id,
+        std::vector<ormel::meta::PropertyImpl const*> const& filled) override {
+        auto element = ModelBuilder::instantiate(model, cls, id);
+        target::Data(element).ormel::ModelElement::getImpl().initialize(filled);
+        return element;
+    }
+
     void setObjectValue(ormel::ModelElement const& element, ormel::meta::Property const& property,
                         ormel::ModelElement const& value) override {
         destroyDefaultChild(element, property, value);

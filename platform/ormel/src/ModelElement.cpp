@@ -288,6 +288,32 @@ void ModelElementImpl::initialize() {
     }
 }
 
+namespace {
+
+// The element whose initialize(filled) runs on this thread, and its filled properties. Nested
+// initialisers of other elements (its default children's) are not affected.
+struct Filling {
+    ModelElementImpl const* element = nullptr;
+    std::vector<meta::PropertyImpl const*> const* filled = nullptr;
+};
+thread_local Filling filling;
+
+}  // namespace
+
+void ModelElementImpl::initialize(std::vector<meta::PropertyImpl const*> const& filled) {
+    struct Restore {
+        Filling saved = filling;
+        ~Restore() { filling = saved; }
+    } restore;
+    filling = {this, &filled};
+    initialize();
+}
+
+bool ModelElementImpl::wantsDefaultChild(meta::Property const& property) const noexcept {
+    return filling.element != this || std::find(filling.filled->begin(), filling.filled->end(),
+                                                property.get()) == filling.filled->end();
+}
+
 // --- proxies ---------------------------------------------------------------
 
 bool ModelElementImpl::isProxy() const noexcept {

@@ -21,6 +21,12 @@ ModelElement ModelBuilder::instantiate(Model const& model, meta::Class const& cl
     return cls->instantiate(model, id.getElementId());
 }
 
+ModelElement ModelBuilder::instantiate(Model const& model, meta::Class const& cls,
+                                       ElementId const& id,
+                                       std::vector<meta::PropertyImpl const*> const&) {
+    return instantiate(model, cls, id);
+}
+
 Value ModelBuilder::instantiateDataType(meta::DataType const& type) {
     return Value::createEmpty(type);
 }

@@ -1,5 +1,7 @@
 #include "XmlFormat.hpp"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -168,15 +170,25 @@ std::string encodeText(std::u16string_view text) {
             escaped += c;
         }
     }
+    if (std::all_of(escaped.begin(), escaped.end(), [](char16_t c) { return c < 0x80; })) {
+        return std::string(escaped.begin(), escaped.end());
+    }
     return bq::i18n::to_string(escaped);
 }
 
 std::optional<std::u16string> decodeText(std::string_view utf8) {
-    std::u16string const wide = bq::i18n::to_ustring(utf8);
-    // The conversion replaces ill-formed input; a file must not be taken
-    // for something else than it says.
-    if (bq::i18n::to_string(wide) != utf8) {
-        return std::nullopt;
+    std::u16string wide;
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // Plain ASCII is well-formed and widens unit by unit.
+        wide.assign(utf8.begin(), utf8.end());
+    } else {
+        wide = bq::i18n::to_ustring(utf8);
+        // The conversion replaces ill-formed input; a file must not be taken
+        // for something else than it says.
+        if (bq::i18n::to_string(wide) != utf8) {
+            return std::nullopt;
+        }
     }
     if (wide.find(u'\\') == std::u16string::npos) {
         return wide;

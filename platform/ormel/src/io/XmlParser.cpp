@@ -1,9 +1,11 @@
 #include "ormel/io/XmlParser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -142,17 +144,19 @@ private:
     }
 
     void checkAttributes(pugi::xml_node node, std::initializer_list<char const*> allowed) const {
-        std::vector<std::string_view> seen;
+        // Each allowed name is seen once before a repeat fails, so the few allowed ones fit.
+        std::array<std::string_view, 4> seen;
+        std::size_t count = 0;
         for (auto attribute : node.attributes()) {
             std::string_view const name = attribute.name();
             if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
                 fail(node, "The attribute \"" + std::string(name) + "\" does not belong to <" +
                                node.name() + ">.");
             }
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            if (std::find(seen.begin(), seen.begin() + count, name) != seen.begin() + count) {
                 fail(node, "The attribute \"" + std::string(name) + "\" appears twice.");
             }
-            seen.push_back(name);
+            seen.at(count++) = name;
         }
     }
 
@@ -173,19 +177,26 @@ private:
 
     // The class named by the node's class attribute; it must conform to
     // expected (when given) and name elements of a model.
-    meta::Class classOf(pugi::xml_node node, meta::Type const& expected) const {
+    meta::Class classOf(pugi::xml_node node, meta::Type const& expected) {
         auto const attribute = node.attribute(format::classAttribute);
         if (!attribute) {
             fail(node, "The class is missing.");
         }
-        auto const name = text(node, attribute);
-        auto const cls = meta::Class::narrow(meta::MetaRegistry::findType(name));
-        if (!cls || cls->isEnum()) {
-            fail(node, "There is no class " + inQuotes(name) + ".");
+        // Files name few classes many times: a name seen before is not decoded again.
+        std::string_view const written = attribute.value();
+        auto known = classes_.find(written);
+        if (known == classes_.end()) {
+            auto const name = text(node, attribute);
+            auto const found = meta::Class::narrow(meta::MetaRegistry::findType(name));
+            if (!found || found->isEnum()) {
+                fail(node, "There is no class " + inQuotes(name) + ".");
+            }
+            if (!found->conformsTo(ModelElement::metaClass().getImpl())) {
+                fail(node, "The class " + inQuotes(name) + " has no model elements.");
+            }
+            known = classes_.emplace(std::string(written), std::make_pair(found, name)).first;
         }
-        if (!cls->conformsTo(ModelElement::metaClass().getImpl())) {
-            fail(node, "The class " + inQuotes(name) + " has no model elements.");
-        }
+        auto const& [cls, name] = known->second;
         if (expected && !cls->conformsTo(expected)) {
             fail(node, "The class " + inQuotes(name) + " is not a " +
                            inQuotes(expected->getQualifiedName()) + ".");
@@ -220,10 +231,29 @@ private:
         return ElementId(attribute ? text(node, attribute) : std::u16string(), uuidOf(node));
     }
 
-    meta::Property propertyOf(pugi::xml_node node, meta::ClassImpl const& cls) const {
+    // The writable property of cls that the tag names, as before when the tag named it.
+    meta::Property const* knownProperty(pugi::xml_attribute attribute,
+                                        meta::ClassImpl const& cls) const {
+        auto const found = properties_.find(&cls);
+        if (found == properties_.end()) {
+            return nullptr;
+        }
+        std::string_view const written = attribute.value();
+        for (auto const& [name, property] : found->second) {
+            if (name == written) {
+                return &property;
+            }
+        }
+        return nullptr;
+    }
+
+    meta::Property propertyOf(pugi::xml_node node, meta::ClassImpl const& cls) {
         auto const attribute = node.attribute(format::nameAttribute);
         if (!attribute) {
             fail(node, "The property name is missing.");
+        }
+        if (auto const* known = knownProperty(attribute, cls)) {
+            return *known;
         }
         auto const name = text(node, attribute);
         auto property = cls.findProperty(name);
@@ -235,7 +265,36 @@ private:
             fail(node,
                  "The property " + inQuotes(property->getQualifiedName()) + " cannot be written.");
         }
+        properties_[&cls].emplace_back(attribute.value(), property);
         return property;
+    }
+
+    // The single-valued composite properties the node has a <contains> tag for: the element gets
+    // the file's child (or none) for them, whatever its defaults are. Tags that do not name such
+    // a property are left to the reading, which reports what is wrong with them in order.
+    std::vector<meta::PropertyImpl const*> filledBy(pugi::xml_node node,
+                                                    meta::ClassImpl const& cls) {
+        std::vector<meta::PropertyImpl const*> filled;
+        for (auto child : node.children()) {
+            if (child.type() != pugi::node_element ||
+                std::string_view(child.name()) != format::containsTag) {
+                continue;
+            }
+            auto const attribute = child.attribute(format::nameAttribute);
+            meta::Property const* property = attribute ? knownProperty(attribute, cls) : nullptr;
+            meta::Property looked;
+            if (attribute && property == nullptr) {
+                if (auto const name = format::decodeText(attribute.value())) {
+                    looked = cls.findProperty(*name);
+                    property = &looked;
+                }
+            }
+            if (property != nullptr && *property && (*property)->isComposite() &&
+                !(*property)->isMany() && !(*property)->isDerived() && !(*property)->isReadOnly()) {
+                filled.push_back(property->get());
+            }
+        }
+        return filled;
     }
 
     // Element identifiers name one element of a model.
@@ -267,7 +326,7 @@ private:
         if (id.hasElementId() && isInModel(id.getElementId())) {
             fail(node, "The model already holds an element with the element identifier.");
         }
-        auto const element = builder_.instantiate(model_, cls, id);
+        auto const element = builder_.instantiate(model_, cls, id, filledBy(node, cls.getImpl()));
         if (!element || !element->getMetaClassImpl().conformsTo(cls.getImpl())) {
             fail(node,
                  "The model builder made no element of " + inQuotes(cls->getQualifiedName()) + ".");
@@ -275,7 +334,7 @@ private:
         if (id.hasElementId()) {
             byElementId_[id.getElementId()] = element;
         }
-        std::unordered_set<meta::PropertyImpl const*> done;
+        std::vector<meta::PropertyImpl const*> done;
         for (auto child : node.children()) {
             if (child.type() != pugi::node_element) {
                 fail(child, "An element holds only property tags, not text.");
@@ -286,9 +345,10 @@ private:
                 fail(child, "An element holds only property tags, not <" + std::string(tag) + ">.");
             }
             auto const property = propertyOf(child, cls.getImpl());
-            if (!done.insert(property.get()).second) {
+            if (std::find(done.begin(), done.end(), property.get()) != done.end()) {
                 fail(child, "The property " + inQuotes(property->getName()) + " appears twice.");
             }
+            done.push_back(property.get());
             if (tag == format::attributeTag) {
                 readValues(child, element, property);
             } else if (tag == format::containsTag) {
@@ -468,6 +528,10 @@ private:
     std::vector<PendingReference> references_;
     std::optional<std::unordered_set<boost::uuids::uuid, boost::hash<boost::uuids::uuid>>>
         modelIds_;
+    // Names as written in the file, already resolved.
+    std::map<std::string, std::pair<meta::Class, std::u16string>, std::less<>> classes_;
+    std::unordered_map<meta::ClassImpl const*, std::vector<std::pair<std::string, meta::Property>>>
+        properties_;
 };
 
 }  // namespace

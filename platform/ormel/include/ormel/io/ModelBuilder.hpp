@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "ormel/Model.hpp"
 #include "ormel/ModelElement.hpp"
 #include "ormel/Value.hpp"
@@ -23,6 +25,12 @@ public:
     // identifier of id when it has one.
     virtual ModelElement instantiate(Model const& model, meta::Class const& cls,
                                      ElementId const& id);
+    // The same, told which single-valued composite properties the file gives the element (so
+    // that a builder that initialises elements need not make default children the file
+    // replaces). The base ignores filled.
+    virtual ModelElement instantiate(Model const& model, meta::Class const& cls,
+                                     ElementId const& id,
+                                     std::vector<meta::PropertyImpl const*> const& filled);
     // A value of the data type without datum.
     virtual Value instantiateDataType(meta::DataType const& type);
     // Single-valued property: sets value. Many-valued: appends it.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,7 +24,8 @@ namespace bench {
 namespace fs = std::filesystem;
 
 // A scratch folder for the benchmark process, with the host root of an installation of n
-// processors per size and an empty preferences folder.
+// objects per size and an empty preferences folder. VARNOCK_BENCH_DATA names a folder to keep
+// the files in across runs instead (for profiling the reads alone).
 class DataFiles {
 public:
     static DataFiles& get() {
@@ -31,8 +33,8 @@ public:
         return instance;
     }
 
-    fs::path root(long n) const { return folder.root / ("zorbel" + std::to_string(n)); }
-    fs::path preferences() const { return folder.root / "prefs"; }
+    fs::path root(long n) const { return base() / ("zorbel" + std::to_string(n)); }
+    fs::path preferences() const { return base() / "prefs"; }
     fs::path installFile(long n) {
         auto path = root(n) / "toolbox/varnock/data/model/data.xml";
         if (!fs::exists(path)) {
@@ -46,6 +48,10 @@ public:
 
 private:
     DataFiles() { fs::create_directories(preferences()); }
+    fs::path base() const {
+        auto const* kept = std::getenv("VARNOCK_BENCH_DATA");
+        return kept != nullptr && *kept != 0 ? fs::path(kept) : folder.root;
+    }
     support::TempFolder folder{"varnock_bench"};
 };
 

@@ -32,8 +32,7 @@ public:
         return element;
     }
 
-    // A single child the file gives would only replace the one the defaults made, so none is
-    // made for it.
+    // What the file sets right after would only replace the defaults, so they are not made.
     ormel::ModelElement instantiate(
         ormel::Model const& model, ormel::meta::Class const& cls, ormel::io::ElementId const& id,
         std::vector<ormel::meta::PropertyImpl const*> const& filled) override {

@@ -284,7 +284,10 @@ void ModelElementImpl::initialize() {
     }
     auto const& layout = ElementAccess::layout(*class_);
     for (auto const& property : layout.defaults) {
-        set(property, property.getImpl().getDefaultValue(), ReflectionPrivateTag::PUBLIC_ACCESS);
+        if (wantsDefault(property)) {
+            set(property, property.getImpl().getDefaultValue(),
+                ReflectionPrivateTag::PUBLIC_ACCESS);
+        }
     }
 }
 
@@ -309,7 +312,7 @@ void ModelElementImpl::initialize(std::vector<meta::PropertyImpl const*> const& 
     initialize();
 }
 
-bool ModelElementImpl::wantsDefaultChild(meta::Property const& property) const noexcept {
+bool ModelElementImpl::wantsDefault(meta::Property const& property) const noexcept {
     return filling.element != this || std::find(filling.filled->begin(), filling.filled->end(),
                                                 property.get()) == filling.filled->end();
 }

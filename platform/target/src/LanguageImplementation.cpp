@@ -27,7 +27,7 @@ int integer(ModelElementImpl const& owner, Property const& property) {
 
 // Gives the single composite property a new, initialised child of its class unless it holds one.
 void createChild(ModelElementImpl& owner, Property const& property) {
-    if (owner.peek<ModelElement>(property) != nullptr || !owner.wantsDefaultChild(property)) {
+    if (owner.peek<ModelElement>(property) != nullptr || !owner.wantsDefault(property)) {
         return;
     }
     auto const& cls = ormel::meta::Class::narrow(property->getType());

@@ -142,12 +142,12 @@ public:
     // default value. Model classes add default children. Safe on any element;
     // does nothing on a destroyed one.
     virtual void initialize();
-    // The same, except that initialisers make no default child for the single-valued composite
-    // properties in filled: their caller sets them right after (a reader, from a file).
+    // The same, except that the properties in filled get no default value or child: their
+    // caller sets each of them right after (a reader, from a file).
     void initialize(std::vector<meta::PropertyImpl const*> const& filled);
-    // For initialisers of model classes: false for a property whose child the caller of
-    // initialize gives instead.
-    bool wantsDefaultChild(meta::Property const& property) const noexcept;
+    // For initialisers of model classes: false for a property the caller of initialize sets
+    // itself.
+    bool wantsDefault(meta::Property const& property) const noexcept;
 
     // Removes the element and what it contains from its model, inside the
     // open transaction. References from other elements of the model to the

@@ -269,15 +269,20 @@ private:
         return property;
     }
 
-    // The single-valued composite properties the node has a <contains> tag for: the element gets
-    // the file's child (or none) for them, whatever its defaults are. Tags that do not name such
-    // a property are left to the reading, which reports what is wrong with them in order.
+    // The properties the reading of the node sets whatever the element held: those of its
+    // <attribute> tags, and the single-valued composite ones of its <contains> tags (the file's
+    // child or none). Tags that do not name such a property are left to the reading, which
+    // reports what is wrong with them in order.
     std::vector<meta::PropertyImpl const*> filledBy(pugi::xml_node node,
                                                     meta::ClassImpl const& cls) {
         std::vector<meta::PropertyImpl const*> filled;
         for (auto child : node.children()) {
-            if (child.type() != pugi::node_element ||
-                std::string_view(child.name()) != format::containsTag) {
+            if (child.type() != pugi::node_element) {
+                continue;
+            }
+            std::string_view const tag = child.name();
+            bool const contains = tag == format::containsTag;
+            if (!contains && tag != format::attributeTag) {
                 continue;
             }
             auto const attribute = child.attribute(format::nameAttribute);
@@ -289,8 +294,12 @@ private:
                     property = &looked;
                 }
             }
-            if (property != nullptr && *property && (*property)->isComposite() &&
-                !(*property)->isMany() && !(*property)->isDerived() && !(*property)->isReadOnly()) {
+            if (property == nullptr || !*property || (*property)->isDerived() ||
+                (*property)->isReadOnly()) {
+                continue;
+            }
+            if (contains ? (*property)->isComposite() && !(*property)->isMany()
+                         : format::isValueType((*property)->getType())) {
                 filled.push_back(property->get());
             }
         }

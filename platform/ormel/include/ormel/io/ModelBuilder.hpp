@@ -25,9 +25,9 @@ public:
     // identifier of id when it has one.
     virtual ModelElement instantiate(Model const& model, meta::Class const& cls,
                                      ElementId const& id);
-    // The same, told which single-valued composite properties the file gives the element (so
-    // that a builder that initialises elements need not make default children the file
-    // replaces). The base ignores filled.
+    // The same, told which properties the file sets on the element right after: values, and
+    // single children (so that a builder that initialises elements need not make defaults the
+    // file replaces). The base ignores filled.
     virtual ModelElement instantiate(Model const& model, meta::Class const& cls,
                                      ElementId const& id,
                                      std::vector<meta::PropertyImpl const*> const& filled);

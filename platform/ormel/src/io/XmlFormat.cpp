@@ -153,6 +153,11 @@ std::optional<int> parseEnum(meta::EnumImpl const& enumeration, std::string_view
 }  // namespace
 
 std::string encodeText(std::u16string_view text) {
+    // Printable ASCII without a backslash is written as it is.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char16_t c) { return c >= 0x20 && c < 0x80 && c != u'\\'; })) {
+        return std::string(text.begin(), text.end());
+    }
     std::u16string escaped;
     escaped.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

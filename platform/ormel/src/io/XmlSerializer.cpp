@@ -2,6 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include <boost/uuid/uuid_io.hpp>
 
 #include "XmlFormat.hpp"
@@ -16,11 +20,13 @@ namespace {
 
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
-struct StringWriter : pugi::xml_writer {
-    std::string data;
+// Hands pugixml's chunks straight to the output, without a copy of the whole text between.
+struct OutputWriter : pugi::xml_writer {
+    explicit OutputWriter(SerializationOutput& output) : output(output) {}
     void write(void const* bytes, std::size_t size) override {
-        data.append(static_cast<char const*>(bytes), size);
+        output.write(std::string_view(static_cast<char const*>(bytes), size));
     }
+    SerializationOutput& output;
 };
 
 class Writer {
@@ -34,8 +40,7 @@ public:
         }
         auto const& cls = element->getMetaClassImpl();
         auto node = parent.append_child(format::elementTag);
-        node.append_attribute(format::classAttribute) =
-            format::encodeText(cls.getQualifiedName()).c_str();
+        node.append_attribute(format::classAttribute) = nameOf(cls);
         writeIdentity(node, element, cls);
         for (auto const& property : cls.getAllAttributes()) {
             auto const& p = property.getImpl();
@@ -56,6 +61,22 @@ public:
     }
 
 private:
+    // Class and property names as written, encoded once per writer.
+    char const* nameOf(meta::ClassImpl const& cls) {
+        auto& name = names_[&cls];
+        if (name.empty()) {
+            name = format::encodeText(cls.getQualifiedName());
+        }
+        return name.c_str();
+    }
+    char const* nameOf(meta::PropertyImpl const& p) {
+        auto& name = names_[&p];
+        if (name.empty()) {
+            name = format::encodeText(p.getName());
+        }
+        return name.c_str();
+    }
+
     // Writes what names the element: its identity, its element identifier,
     // or both. False when it has neither.
     bool writeIdentity(pugi::xml_node node, ModelElement const& element,
@@ -76,15 +97,14 @@ private:
         return named;
     }
 
-    static pugi::xml_node propertyNode(pugi::xml_node parent, char const* tag,
-                                       meta::PropertyImpl const& p) {
+    pugi::xml_node propertyNode(pugi::xml_node parent, char const* tag,
+                                meta::PropertyImpl const& p) {
         auto node = parent.append_child(tag);
-        node.append_attribute(format::nameAttribute) = format::encodeText(p.getName()).c_str();
+        node.append_attribute(format::nameAttribute) = nameOf(p);
         return node;
     }
 
-    static void writeValues(pugi::xml_node parent, meta::PropertyImpl const& p,
-                            Value const& value) {
+    void writeValues(pugi::xml_node parent, meta::PropertyImpl const& p, Value const& value) {
         auto node = propertyNode(parent, format::attributeTag, p);
         if (!p.isMany()) {
             if (value.hasDatum()) {
@@ -140,8 +160,7 @@ private:
         }
         auto const& cls = target->getMetaClassImpl();
         auto node = parent.append_child(format::targetTag);
-        node.append_attribute(format::classAttribute) =
-            format::encodeText(cls.getQualifiedName()).c_str();
+        node.append_attribute(format::classAttribute) = nameOf(cls);
         if (!writeIdentity(node, target, cls)) {
             throw WriteError("Cannot write the reference of \"" +
                              bq::i18n::to_string(p.getQualifiedName()) + "\" to an element of \"" +
@@ -151,6 +170,7 @@ private:
     }
 
     SerializeCustomizer const& customizer_;
+    std::unordered_map<void const*, std::string> names_;
 };
 
 }  // namespace
@@ -163,11 +183,10 @@ void XmlSerializer::serialize(Model const& model, SerializationOutput& output) {
     for (auto const& element : model->getTopLevelElements()) {
         writer.writeElement(root, element, 0);
     }
-    StringWriter text;
+    OutputWriter text(output);
     document.save(text, "  ",
                   customizer_.usesIndentation() ? pugi::format_indent : pugi::format_raw,
                   pugi::encoding_utf8);
-    output.write(text.data);
     output.flush();
 }
 

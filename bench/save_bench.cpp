@@ -1,0 +1,56 @@
+// Saving the user layer: the layer's writer over a model of n objects, against pugixml saving an
+// equal document (the one the writer wrote, parsed back) with the same indentation.
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include "persistence/XmlSerializer.hpp"
+#include "support/Models.hpp"
+#include "support/Ratios.hpp"
+#include "support/TargetData.hpp"
+#include "support/TempFolder.hpp"
+
+namespace {
+
+void BM_SaveUserLayer(benchmark::State& state) {
+    support::TempFolder folder("varnock_bench_save");
+    auto const model = support::newModel();
+    bench::fillInstallation(model, state.range(0));
+    varnock::repository::internal::XmlSerializer serializer(model);
+    auto const path = folder.file("userregistrations.xml");
+    for (auto _ : state) {
+        serializer.serialize(path);
+    }
+}
+
+void BM_PugixmlSave(benchmark::State& state) {
+    support::TempFolder folder("varnock_bench_save");
+    auto const model = support::newModel();
+    bench::fillInstallation(model, state.range(0));
+    auto const path = folder.root / "written.xml";
+    varnock::repository::internal::XmlSerializer(model).serialize(path.u16string());
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str())) {
+        state.SkipWithError("pugixml could not parse the file");
+        return;
+    }
+    auto const copy = folder.root / "copy.xml";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(document.save_file(copy.c_str(), "  ", pugi::format_indent));
+    }
+}
+
+BENCHMARK(BM_SaveUserLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<bench::Ratio> ratios;
+    for (auto const* size : {"1000", "10000", "100000"}) {
+        ratios.push_back({std::string("saving the user layer / pugixml save, ") + size,
+                          std::string("BM_SaveUserLayer/") + size,
+                          std::string("BM_PugixmlSave/") + size, 3});
+    }
+    return bench::runAndPrint(argc, argv, ratios);
+}

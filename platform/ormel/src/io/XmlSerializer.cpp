@@ -20,13 +20,23 @@ namespace {
 
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
-// Hands pugixml's chunks straight to the output, without a copy of the whole text between.
+// Hands pugixml's chunks straight to the output, flushing every few of them, so the whole text
+// is never held a second time. The document is complete before the first chunk, so what can fail
+// from here on is the writing alone.
 struct OutputWriter : pugi::xml_writer {
+    static constexpr std::size_t flushEvery = std::size_t{1} << 20;
+
     explicit OutputWriter(SerializationOutput& output) : output(output) {}
     void write(void const* bytes, std::size_t size) override {
         output.write(std::string_view(static_cast<char const*>(bytes), size));
+        pending += size;
+        if (pending >= flushEvery) {
+            output.flush();
+            pending = 0;
+        }
     }
     SerializationOutput& output;
+    std::size_t pending = 0;
 };
 
 class Writer {

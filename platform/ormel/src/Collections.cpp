@@ -43,7 +43,7 @@ void AbstractOwnedCollection::modifying() {
     if (owner_->isDestroyed()) {
         detail::raiseLogicError("Cannot change an element that is destroyed.");
     }
-    auto* t = ElementAccess::recording(*owner_);
+    auto* t = ElementAccess::recordingFor(*owner_);
     if (t == nullptr) {
         return;
     }

@@ -162,9 +162,12 @@ struct ElementAccess {
 
     // The open transaction changes are recorded in, or null.
     static Transaction* recording(ModelImpl* model) noexcept;
-    static Transaction* recording(ModelElementImpl const& e) noexcept {
-        return recording(e.model_);
-    }
+    // The open transaction that changes of e itself are recorded in, or null. An element that
+    // entered its model during that transaction records none: undoing its entry returns it to
+    // its first, empty state, which is what undoing each of its changes would give.
+    static Transaction* recordingFor(ModelElementImpl const& e) noexcept;
+    // Empties e without any bookkeeping, as it was made; once it has left its model.
+    static void resetToFirstState(ModelElementImpl& e) noexcept;
     static std::uint64_t transactionId(Transaction const& t) noexcept { return t.id_; }
     static void record(Transaction& t, std::function<void()> undo) {
         t.undo_.push_back(std::move(undo));

@@ -6,6 +6,13 @@ namespace ormel {
 
 using detail::ElementAccess;
 
+namespace {
+
+// The sequence of the next element that enters any model.
+std::atomic<std::uint64_t> nextSequence{1};
+
+}  // namespace
+
 // --- Model -----------------------------------------------------------------
 
 Model Model::create(boost::uuids::uuid const& id, ModelConstellation const&,
@@ -164,7 +171,9 @@ bool ModelImpl::contains(ModelElement const& element) const noexcept {
 // --- Transaction -----------------------------------------------------------
 
 Transaction::Transaction(Model model, std::uint64_t id) noexcept
-    : model_(std::move(model)), id_(id) {}
+    : model_(std::move(model)),
+      id_(id),
+      firstSequence_(nextSequence.load(std::memory_order_relaxed)) {}
 
 Transaction::~Transaction() {
     rollback();
@@ -241,6 +250,30 @@ void ElementAccess::noteChangedSlow(ModelImpl& model, ModelElementImpl& e) {
                              std::memory_order_release);
 }
 
+Transaction* ElementAccess::recordingFor(ModelElementImpl const& e) noexcept {
+    auto* t = recording(e.model_);
+    return t != nullptr && e.sequence_ < t->firstSequence_ ? t : nullptr;
+}
+
+void ElementAccess::resetToFirstState(ModelElementImpl& e) noexcept {
+    for (auto& slot : e.slots_) {
+        slot = ModelElementImpl::Slot();
+    }
+    for (auto& collection : e.collections_) {
+        if (auto* references = dynamic_cast<ReferenceCollection*>(collection.get())) {
+            references->dropItems();
+        } else {
+            try {
+                collection->clear();
+            } catch (...) {
+                // Clearing values of an element that is not destroyed does not fail.
+            }
+        }
+    }
+    e.container_ = nullptr;
+    e.containingProperty_ = nullptr;
+}
+
 Transaction* ElementAccess::recording(ModelImpl* model) noexcept {
     if (model == nullptr || model->replaying_ || model->transactions_.empty()) {
         return nullptr;
@@ -257,8 +290,7 @@ void ElementAccess::detachFromModel(ModelElementImpl& e) noexcept {
 
 void ElementAccess::attach(ModelImpl& model, ModelElement const& element) {
     auto& e = *element.get();
-    static std::atomic<std::uint64_t> sequence{1};
-    e.sequence_ = sequence.fetch_add(1, std::memory_order_relaxed);
+    e.sequence_ = nextSequence.fetch_add(1, std::memory_order_relaxed);
     model.table_.push_back({e.sequence_, element});
     e.model_ = &model;
     ++model.liveCount_;
@@ -271,6 +303,8 @@ void ElementAccess::attach(ModelImpl& model, ModelElement const& element) {
                 leaveModel(x);
                 (void)untable(*m.get(), x);
             }
+            // Its own changes were not recorded.
+            resetToFirstState(x);
             x.model_ = nullptr;
             x.destroyed_ = true;
             ++m.get()->structureVersion_;

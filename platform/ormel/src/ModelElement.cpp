@@ -350,7 +350,7 @@ void ElementAccess::setContainer(ModelElementImpl& child, ModelElementImpl* cont
     if (child.container_ == container && child.containingProperty_ == property) {
         return;
     }
-    if (auto* t = recording(child)) {
+    if (auto* t = recordingFor(child)) {
         record(*t, [c = ModelElement(&child), old = ModelElement(child.container_),
                     oldProperty = child.containingProperty_]() {
             c.get()->container_ = old.get();
@@ -420,7 +420,7 @@ void ElementAccess::writeSlot(ModelElementImpl& e, meta::PropertyImpl const& pro
         detail::raiseLogicError("Cannot refer to a destroyed element.");
     }
     bool const indexed = !property.isComposite();
-    if (auto* t = recording(e)) {
+    if (auto* t = recordingFor(e)) {
         record(*t, [owner = ModelElement(&e), slot, old = current, indexed]() mutable {
             assignSlot(*owner.get(), slot, std::move(old), indexed);
         });

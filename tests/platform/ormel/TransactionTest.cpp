@@ -85,6 +85,18 @@ std::vector<Change> const& changes() {
          [](Populated& s) {
              s.a->set(p(u"Child"), Value::createElement(s.loose, model().part), PUBLIC);
          }},
+        {"create a thing that takes old parts and is referred to",
+         [](Populated& s) {
+             auto fresh = model().thing->instantiate(s.m, {});
+             fresh->initialize();
+             fresh->getReferences(p(u"Parts")).add(s.part1);
+             fresh->set(p(u"Child"), Value::createElement(s.child, model().part), PUBLIC);
+             fresh->set(p(u"Ref"), Value::createElement(s.a, model().thing), PUBLIC);
+             fresh->getReferences(p(u"Refs")).add(s.b);
+             fresh->getSequence<int>(p(u"Ints")).append(std::vector<int>{7});
+             s.b->set(p(u"Ref"), Value::createElement(fresh, model().thing), PUBLIC);
+             s.a->getReferences(p(u"Refs")).add(fresh);
+         }},
         {"destroy a referenced container", [](Populated& s) { s.a->destroy(); }},
         {"destroy a contained part", [](Populated& s) { s.part2->destroy(); }},
         {"destroy, then create and fill",
@@ -149,6 +161,53 @@ TEST(Transaction, CreatedElementsVanishOnRollback) {
     EXPECT_FALSE(s.m->contains(created));
     EXPECT_TRUE(created->isDestroyed());
     EXPECT_TRUE(s.a->getReferences(p(u"Refs")).empty());
+}
+
+// A created element keeps no record of its own changes: undoing its creation empties it.
+TEST(Transaction, ACreatedElementReadsAsMadeOnceRolledBack) {
+    Populated s;
+    ModelElement created;
+    ModelElement part;
+    {
+        auto t = s.m->beginTransaction(true);
+        created = model().thing->instantiate(s.m, {});
+        created->set(p(u"Text"), Value::create(p(u"Text")->getType(), u"new"), PUBLIC);
+        part = model().part->instantiate(s.m, {});
+        created->getReferences(p(u"Parts")).add(part);
+        created->getReferences(p(u"Parts")).add(s.part2);
+        created->getSequence<int>(p(u"Ints")).append(std::vector<int>{5, 6});
+        created->set(p(u"Ref"), Value::createElement(s.a, model().thing), PUBLIC);
+    }
+    EXPECT_FALSE(created->isSet(p(u"Text"), PUBLIC));
+    EXPECT_TRUE(created->getReferences(p(u"Parts")).empty());
+    EXPECT_TRUE(created->getSequence<int>(p(u"Ints")).empty());
+    EXPECT_FALSE(created->get(p(u"Ref"), PUBLIC).getElement());
+    EXPECT_FALSE(part->getContainer());
+    EXPECT_EQ(s.part2->getContainer(), s.a);
+    // Nothing still counts a reference from the created element: destroying what it referred to
+    // leaves the model sound.
+    auto t = s.m->beginTransaction(true);
+    s.a->destroy();
+    t->commit();
+    EXPECT_TRUE(s.part2->isDestroyed());
+}
+
+TEST(Transaction, ANestedRollbackUndoesChangesToAnElementCreatedBeforeIt) {
+    Populated s;
+    auto outer = s.m->beginTransaction(true);
+    auto created = model().thing->instantiate(s.m, {});
+    created->set(p(u"I32"), Value::create(p(u"I32")->getType(), 1), PUBLIC);
+    {
+        auto inner = s.m->beginTransaction(true);
+        created->set(p(u"I32"), Value::create(p(u"I32")->getType(), 2), PUBLIC);
+        created->getReferences(p(u"Parts")).add(s.loose);
+        auto later = model().thing->instantiate(s.m, {});
+        later->set(p(u"Ref"), Value::createElement(created, model().thing), PUBLIC);
+    }
+    EXPECT_EQ(created->get(p(u"I32"), PUBLIC).getValue<int>(), 1);
+    EXPECT_TRUE(created->getReferences(p(u"Parts")).empty());
+    EXPECT_FALSE(s.loose->getContainer());
+    EXPECT_EQ(s.m->getTopLevelElements().size(), 4U);
 }
 
 TEST(Transaction, CommitKeepsChangesAndNestedRollbackUndoesOnlyItsOwn) {

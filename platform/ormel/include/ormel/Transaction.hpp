@@ -37,6 +37,8 @@ private:
 
     Model model_;
     std::uint64_t id_;
+    // The sequence of the first element that may enter the model during the transaction.
+    std::uint64_t firstSequence_;
     bool open_ = true;
     std::vector<std::function<void()>> undo_;
 };

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "ormel/Value.hpp"
 #include "ormel/io/ModelBuilder.hpp"
 #include "ormel/io/ParseCustomizer.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "ormel/io/SerializationOutput.hpp"
 #include "ormel/log/Span.hpp"
 #include "target/Object.hpp"

@@ -14,7 +14,7 @@
 #include "ormel/Model.hpp"
 #include "ormel/ModelConstellation.hpp"
 #include "ormel/meta/PrimitiveType.hpp"
-#include "repository/DataSource.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "sharing/HostText.hpp"
 #include "varnock/foundation/utils/ValueToString.hpp"

@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "ormel/meta/Class.hpp"
-#include "values/StandardTypes.hpp"
+#include "varnock/values/StandardTypes.hpp"
 #include "values/VariantTypeVisitor.hpp"
 #include "varnock/utilities/types/TypeToName.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "values/Variant.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace varnock::utilities::types {
 

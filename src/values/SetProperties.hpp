@@ -7,7 +7,7 @@
 #include "ormel/ModelElement.hpp"
 #include "ormel/meta/Class.hpp"
 #include "target/Data.hpp"
-#include "values/Variant.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace varnock::repository::internal {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "errors/Exception.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "ormel/Value.hpp"
 #include "resource_core/BaseMsgID.hpp"

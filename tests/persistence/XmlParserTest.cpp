@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PersistenceSupport.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "persistence/XmlParser.hpp"
 #include "target/DataTypes.hpp"

@@ -6,7 +6,7 @@
 
 #include "PersistenceSupport.hpp"
 #include "bq/i18n/String.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "persistence/XmlParser.hpp"
 #include "persistence/XmlSerializer.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/IException.hpp"
+#include "varnock/errors/IException.hpp"
 #include "resource_core/BaseMsgID.hpp"
 
 namespace support {

@@ -9,7 +9,7 @@
 #include "ormel/meta/MetaRegistry.hpp"
 #include "ormel/meta/StandardTypes.hpp"
 #include "values/Get.hpp"
-#include "values/StandardTypes.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 namespace {
 

@@ -9,45 +9,20 @@
 #include <vector>
 
 #include "repository/datacontext/IDataContext.hpp"
-#include "repository/internal/TargetRepository.hpp"
+#include "repository/IMultiContextRepository.hpp"
 
 namespace varnock::repository::datacontext {
-
-namespace detail {
-
-// The caller's repository as a TargetRepository; raises the internal logic error otherwise.
-internal::TargetRepository const& requireTargetRepository(
-    internal::IMultiContextRepository const& repository);
-
-// Points the entry of source at inner, after checking that the entry wraps the same innermost
-// context as the wrapper. Raises "map::at" when source is not registered.
-void redirectToInner(internal::TargetRepository::DataContexts& contexts, DataSource source,
-                     IDataContext* wrapperInnermost, std::shared_ptr<IDataContext> inner);
-
-}  // namespace detail
 
 // Makes one layer safe for several threads with a reader/writer lock of its own: reads run
 // together, changes and subscribe run alone. The lock is not recursive: a thread that holds it
 // for writing and asks again (a listener reading this layer, say) gets std::system_error with
 // resource_deadlock_would_occur. Changes that look objects up in every layer (add, restore) hand
-// the wrapped context a NonRecursiveTargetRepository, whose entry for this layer skips the lock.
+// the wrapped context a copy of the caller's repository whose entry for this layer is the wrapped
+// context itself, so lookups made during the change reach this layer without its lock and the
+// other layers through their own wrappers.
 template <class T>
 class ConcurrentDataContext : public IDataContext {
 public:
-    // A copy of the caller's repository in which this layer is the wrapped context itself, so
-    // lookups made during a change reach this layer without its lock and the other layers through
-    // their own wrappers. Lives for one call of the wrapped context.
-    class NonRecursiveTargetRepository : public internal::TargetRepository {
-    public:
-        NonRecursiveTargetRepository(ConcurrentDataContext const& wrapper,
-                                     internal::IMultiContextRepository const& repository)
-            : internal::TargetRepository(detail::requireTargetRepository(repository)) {
-            detail::redirectToInner(getDataContexts(), wrapper.dataSource,
-                                    wrapper.inner->getInnerContext(), wrapper.inner);
-        }
-        ~NonRecursiveTargetRepository() override = default;
-    };
-
     explicit ConcurrentDataContext(std::shared_ptr<T> inner) : inner(std::move(inner)) {}
 
     // The read-only mark never changes, so it takes no lock.
@@ -79,8 +54,8 @@ public:
         std::vector<target::Object> const& objects,
         internal::IMultiContextRepository const& repository, AddOptions options) override {
         std::unique_lock lock(mutex);
-        NonRecursiveTargetRepository const unlocked(*this, repository);
-        return inner->add(objects, unlocked, options);
+        auto const unlocked = repository.withContextReplaced(dataSource, inner);
+        return inner->add(objects, *unlocked, options);
     }
 
     std::vector<internal::RemoveResult> remove(
@@ -91,8 +66,8 @@ public:
 
     void restore(internal::IMultiContextRepository const& repository) override {
         std::unique_lock lock(mutex);
-        NonRecursiveTargetRepository const unlocked(*this, repository);
-        inner->restore(unlocked);
+        auto const unlocked = repository.withContextReplaced(dataSource, inner);
+        inner->restore(*unlocked);
     }
 
     void edit(std::function<void()> const& change) override {

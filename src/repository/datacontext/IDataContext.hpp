@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ormel/meta/Class.hpp"
-#include "repository/AddOptions.hpp"
-#include "repository/DataSource.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "bq/i18n/String.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/subscribe/IListener.hpp"

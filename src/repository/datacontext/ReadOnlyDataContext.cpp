@@ -1,7 +1,7 @@
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
 
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 

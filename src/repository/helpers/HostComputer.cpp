@@ -4,7 +4,7 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "errors/DataMessages.hpp"
+#include "varnock/errors/DataMessages.hpp"
 #include "errors/Raise.hpp"
 #include "target/Alias.hpp"
 #include "target/DataTypes.hpp"

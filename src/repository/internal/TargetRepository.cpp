@@ -6,13 +6,14 @@
 #include <utility>
 #include <variant>
 
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
-#include "errors/QueryAPIMessages.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
 #include "errors/Raise.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/PropertyQuery.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/PropertyQuery.hpp"
+#include "repository/IFileExportFactory.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/Log.hpp"
@@ -23,10 +24,9 @@
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/strategies/GenerateIdStrategy.hpp"
 #include "repository/subscribe/CompositeSubscription.hpp"
-#include "sharing/ZORBELFileExport.hpp"
 #include "target/Object.hpp"
 #include "values/SetProperties.hpp"
-#include "values/StandardTypes.hpp"
+#include "varnock/values/StandardTypes.hpp"
 #include "values/VariantTypeVisitor.hpp"
 #include "varnock/foundation/dispatch/createArgumentDispatch.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
@@ -209,7 +209,25 @@ std::unique_ptr<IFileExport> TargetRepository::getFileExport(FileExportType type
     if (type != FileExportType::Zorbel) {
         return nullptr;
     }
-    return std::make_unique<sharing::ZORBELFileExport>(this);
+    if (fileExportFactory == nullptr) {
+        raiseInternal<std::logic_error>(internal_errors::NoFileExportFactory);
+    }
+    return fileExportFactory->create(type, this);
+}
+
+void TargetRepository::setFileExportFactory(std::shared_ptr<IFileExportFactory const> factory) {
+    fileExportFactory = std::move(factory);
+}
+
+std::unique_ptr<IMultiContextRepository> TargetRepository::withContextReplaced(
+    DataSource source, std::shared_ptr<datacontext::IDataContext> replacement) const {
+    auto copy = std::make_unique<TargetRepository>(*this);
+    auto& entry = copy->contexts.at(source);
+    if (entry->getInnerContext() != replacement->getInnerContext()) {
+        raiseInternal<std::logic_error>(internal_errors::NotInnerContext);
+    }
+    entry = std::move(replacement);
+    return copy;
 }
 
 void TargetRepository::addDataContext(DataSource const& source,

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "repository/DataSource.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "repository/results/Log.hpp"
 #include "target/Object.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "repository/DataSource.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "repository/results/Log.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "errors/DataMessages.hpp"
+#include "varnock/errors/DataMessages.hpp"
 #include "errors/Raise.hpp"
 #include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/ModelConstellation.hpp"

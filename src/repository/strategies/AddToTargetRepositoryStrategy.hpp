@@ -10,7 +10,7 @@
 #include "ormel/Value.hpp"
 #include "ormel/meta/Class.hpp"
 #include "ormel/meta/Property.hpp"
-#include "repository/DataSource.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"
 #include "target/Data.hpp"

@@ -7,7 +7,7 @@
 
 #include "ormel/Value.hpp"
 #include "ormel/meta/Property.hpp"
-#include "repository/ITargetRepository.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 #include "target/Data.hpp"
 #include "target/Object.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"

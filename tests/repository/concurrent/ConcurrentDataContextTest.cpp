@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "errors/Exception.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 #include "support/CallingListener.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/QuietOptions.hpp"

@@ -9,7 +9,7 @@
 #include "LayeredRepository.hpp"
 #include "TestObjects.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 #include "target/Processor.hpp"
 
 namespace varnock::repository::testing {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RepositoryFixture.hpp"
-#include "repository/helpers/HardwareImplementation.hpp"
+#include "varnock/repository/helpers/HardwareImplementation.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "target/Alias.hpp"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "RegistrySupport.hpp"
-#include "repository/ConcurrentRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
-#include "repository/subscribe/ISubscription.hpp"
-#include "repository/subscribeToGlobalChanges.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
 #include "target/Processor.hpp"
 
 namespace {

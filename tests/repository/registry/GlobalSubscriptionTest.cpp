@@ -13,8 +13,9 @@
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
-#include "repository/subscribeToGlobalChanges.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
+#include "repository/internal/subscribeListenerToGlobalChanges.hpp"
 #include "target/Processor.hpp"
 
 namespace {

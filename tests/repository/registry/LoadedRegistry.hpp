@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "RegistrySupport.hpp"
-#include "repository/ConcurrentRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 #include "target/Processor.hpp"
 
 namespace registry {

@@ -6,7 +6,7 @@
 
 #include "RegistrySupport.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/internal/DataContextRegistry.hpp"
 #include "target/Processor.hpp"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"

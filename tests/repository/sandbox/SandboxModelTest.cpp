@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/DataMessages.hpp"
+#include "varnock/errors/DataMessages.hpp"
 #include "foundation/core/except/Exception.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/sandbox/SandboxModel.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/AddToTargetRepositoryStrategy.hpp"

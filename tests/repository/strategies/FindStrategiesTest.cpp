@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/Exception.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/FindAssociatedObjectsStrategy.hpp"

@@ -16,7 +16,7 @@
 
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
-#include "query/ElementQuery.hpp"
+#include "varnock/query/ElementQuery.hpp"
 #include "support/CallingListener.hpp"
 #include "support/TempFolder.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Fixture.hpp"
-#include "query/ElementQuery.hpp"
+#include "varnock/query/ElementQuery.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 

@@ -6,9 +6,9 @@
 
 #include "XmlLayers.hpp"
 #include "bq/i18n/String.hpp"
-#include "errors/OperationsMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 #include "target/Alias.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/DataTypes.hpp"

@@ -1,10 +1,10 @@
 #include "varnock/query/PropertyQuery.hpp"
 
+#include "target/Object.hpp"
+#include "values/VariantTypeVisitor.hpp"
 #include "varnock/query/CaseInsensitiveIs.hpp"
 #include "varnock/query/Is.hpp"
 #include "varnock/query/Query.hpp"
-#include "target/Object.hpp"
-#include "values/VariantTypeVisitor.hpp"
 
 namespace varnock::repository::internal {
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "target/Object.hpp"
 #include "varnock/repository/DataSource.hpp"
 #include "varnock/repository/ITargetRepository.hpp"
-#include "target/Object.hpp"
 
 namespace varnock::repository::datacontext {
 class IDataContext;

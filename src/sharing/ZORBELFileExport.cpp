@@ -11,12 +11,12 @@
 #include "bq/filesystem/PathForm.hpp"
 #include "bq/filesystem/PathParts.hpp"
 #include "bq/i18n/String.hpp"
-#include "varnock/errors/ExportMessages.hpp"
 #include "errors/FailureReason.hpp"
-#include "varnock/errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
 #include "sharing/ValidZORBELName.hpp"
+#include "varnock/errors/ExportMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
 namespace varnock::repository::internal::sharing {

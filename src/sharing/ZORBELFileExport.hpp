@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "varnock/repository/IFileExport.hpp"
 #include "repository/IFileExportFactory.hpp"
 #include "repository/IMultiContextRepository.hpp"
+#include "varnock/repository/IFileExport.hpp"
 
 namespace varnock::repository::internal::sharing {
 

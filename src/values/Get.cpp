@@ -3,9 +3,9 @@
 #include <variant>
 
 #include "ormel/meta/Class.hpp"
-#include "varnock/values/StandardTypes.hpp"
 #include "values/VariantTypeVisitor.hpp"
 #include "varnock/utilities/types/TypeToName.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 namespace varnock::utilities::types {
 

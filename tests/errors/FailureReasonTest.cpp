@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "errors/FailureReason.hpp"
-#include "varnock/errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/errors/TypeManagementMessages.hpp"
 
 using namespace varnock::repository;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "varnock/repository/DataSource.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
@@ -14,6 +13,7 @@
 #include "support/FrozenModels.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace support {
 
@@ -36,7 +36,8 @@ struct MemoryLayers {
     explicit MemoryLayers(InstallationView const& installationView = {}) {
         using varnock::repository::DataSource;
         repository.setFileExportFactory(
-            std::make_shared<varnock::repository::internal::sharing::ZORBELFileExportFactory const>());
+            std::make_shared<
+                varnock::repository::internal::sharing::ZORBELFileExportFactory const>());
         for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
                             DataSource::TargetRepositoryLegacy}) {
             layer[source] = newMemoryLayer();

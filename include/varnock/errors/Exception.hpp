@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/core/except/Exception.hpp"
 #include "varnock/Api.hpp"
 #include "varnock/errors/IException.hpp"
-#include "foundation/core/except/Exception.hpp"
 
 namespace varnock::repository {
 

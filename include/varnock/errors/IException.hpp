@@ -1,7 +1,7 @@
 #pragma once
 
-#include "varnock/Api.hpp"
 #include "foundation/core/except/IException.hpp"
+#include "varnock/Api.hpp"
 
 namespace varnock::repository {
 

@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "varnock/Api.hpp"
 #include "ormel/ModelElement.hpp"
 #include "ormel/meta/Class.hpp"
+#include "varnock/Api.hpp"
 #include "varnock/query/Query.hpp"
 
 namespace varnock::repository::query {

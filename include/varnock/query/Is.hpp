@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ormel/ModelElement.hpp"
-#include "varnock/query/Condition.hpp"
 #include "target/Data.hpp"
+#include "varnock/query/Condition.hpp"
 #include "varnock/values/Variant.hpp"
 
 namespace varnock::repository::query {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "varnock/Api.hpp"
 #include "target/Object.hpp"
+#include "varnock/Api.hpp"
 
 namespace varnock::repository {
 

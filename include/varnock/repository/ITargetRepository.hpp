@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "varnock/Api.hpp"
 #include "ormel/meta/Class.hpp"
+#include "target/Data.hpp"
+#include "target/Object.hpp"
+#include "varnock/Api.hpp"
+#include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/repository/AddOptions.hpp"
 #include "varnock/repository/DataSource.hpp"
 #include "varnock/repository/FileExportType.hpp"
 #include "varnock/repository/IFileExport.hpp"
 #include "varnock/repository/RemoveOptions.hpp"
-#include "target/Data.hpp"
-#include "target/Object.hpp"
-#include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/utilities/types/Variant.hpp"
 
 namespace varnock::repository::query {

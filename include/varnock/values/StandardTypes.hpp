@@ -1,8 +1,8 @@
 #pragma once
 
-#include "varnock/Api.hpp"
 #include "ormel/meta/StandardTypes.hpp"
 #include "ormel/meta/Type.hpp"
+#include "varnock/Api.hpp"
 #include "varnock/values/Variant.hpp"
 
 namespace varnock::utilities::types {

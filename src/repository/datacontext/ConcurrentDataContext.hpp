@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "repository/datacontext/IDataContext.hpp"
 #include "repository/IMultiContextRepository.hpp"
+#include "repository/datacontext/IDataContext.hpp"
 
 namespace varnock::repository::datacontext {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ormel/meta/Class.hpp"
-#include "varnock/repository/AddOptions.hpp"
-#include "varnock/repository/DataSource.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::subscribe {
 class IListener;

@@ -7,9 +7,9 @@
 
 #include "errors/InternalErrors.hpp"
 #include "errors/Raise.hpp"
+#include "repository/IFileExportFactory.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
-#include "repository/IFileExportFactory.hpp"
 
 namespace varnock::repository {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "varnock/repository/DataSource.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::datacontext {
 class IDataContext;

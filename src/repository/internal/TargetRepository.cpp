@@ -6,13 +6,8 @@
 #include <utility>
 #include <variant>
 
-#include "varnock/errors/CommandMessages.hpp"
-#include "varnock/errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
-#include "varnock/errors/QueryAPIMessages.hpp"
 #include "errors/Raise.hpp"
-#include "varnock/query/ElementQuery.hpp"
-#include "varnock/query/PropertyQuery.hpp"
 #include "repository/IFileExportFactory.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
@@ -26,12 +21,17 @@
 #include "repository/subscribe/CompositeSubscription.hpp"
 #include "target/Object.hpp"
 #include "values/SetProperties.hpp"
-#include "varnock/values/StandardTypes.hpp"
 #include "values/VariantTypeVisitor.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
 #include "varnock/foundation/dispatch/createArgumentDispatch.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 #include "varnock/plugins/creation/service/createTargetCreationPluginService.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/PropertyQuery.hpp"
 #include "varnock/utilities/types/TypeToName.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 namespace varnock::repository::internal {
 

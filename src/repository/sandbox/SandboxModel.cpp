@@ -5,11 +5,11 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "varnock/errors/DataMessages.hpp"
 #include "errors/Raise.hpp"
 #include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/ModelConstellation.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/DataMessages.hpp"
 #include "varnock/model/foundation/TargetObjectCopyStrategy.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 

@@ -11,18 +11,18 @@
 #include <thread>
 #include <vector>
 
-#include "varnock/query/ElementQuery.hpp"
-#include "varnock/errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "varnock/repository/subscribe/ISubscription.hpp"
 #include "support/CallingListener.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/Processor.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace {
 

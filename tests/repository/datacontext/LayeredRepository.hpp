@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "varnock/query/ElementQuery.hpp"
 #include "varnock/errors/Exception.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 #include "TestObjects.hpp"
 #include "repository/IMultiContextRepository.hpp"

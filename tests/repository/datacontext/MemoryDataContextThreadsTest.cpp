@@ -9,8 +9,8 @@
 #include "LayeredRepository.hpp"
 #include "TestObjects.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "varnock/repository/subscribe/ISubscription.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::testing {
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "RegistrySupport.hpp"
-#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
+#include "target/Processor.hpp"
 #include "varnock/repository/createTargetRepository.hpp"
 #include "varnock/repository/subscribe/ISubscription.hpp"
 #include "varnock/repository/subscribeToGlobalChanges.hpp"
-#include "target/Processor.hpp"
 
 namespace {
 

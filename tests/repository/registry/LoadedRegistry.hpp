@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "RegistrySupport.hpp"
-#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "varnock/repository/createTargetRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace registry {
 

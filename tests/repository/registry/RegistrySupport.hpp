@@ -74,14 +74,14 @@ inline void writeDataFiles(std::vector<std::u16string> const& installed,
     auto const& locations = Locations::get();
     // Writes over what is there: the layers start empty, the files are not read.
     varnock::repository::internal::TargetRepository writer;
-    writer.addDataContext(
-        DataSource::ZorbelInstall,
-        std::make_shared<ConcurrentDataContext<XmlDataContext>>(varnock::repository::internal::makeXmlDataContext(
-            support::newFrozenModel(), locations.installFile().u16string())));
-    writer.addDataContext(
-        DataSource::UserInstall,
-        std::make_shared<ConcurrentDataContext<XmlDataContext>>(varnock::repository::internal::makeXmlDataContext(
-            support::newFrozenModel(), locations.userFile().u16string())));
+    writer.addDataContext(DataSource::ZorbelInstall,
+                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                              varnock::repository::internal::makeXmlDataContext(
+                                  support::newFrozenModel(), locations.installFile().u16string())));
+    writer.addDataContext(DataSource::UserInstall,
+                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                              varnock::repository::internal::makeXmlDataContext(
+                                  support::newFrozenModel(), locations.userFile().u16string())));
     fs::create_directories(locations.installFile().parent_path());
     fs::create_directories(locations.preferences());
     auto const scratch = newModel();

@@ -16,9 +16,9 @@
 
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
-#include "varnock/query/ElementQuery.hpp"
 #include "support/CallingListener.hpp"
 #include "support/TempFolder.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 namespace {
 

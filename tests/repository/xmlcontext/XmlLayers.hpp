@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "varnock/errors/Exception.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/datacontext/XmlDataContext.hpp"
@@ -22,6 +21,7 @@
 #include "support/TempFolder.hpp"
 #include "support/TextFiles.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/Exception.hpp"
 
 namespace xmllayers {
 

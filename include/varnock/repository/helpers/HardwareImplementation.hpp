@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "varnock/Api.hpp"
-#include "varnock/repository/ITargetRepository.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/compatibility/HardwareImplementationComponent.hpp"
 #include "target/compatibility/HardwareImplementationPlatform.hpp"
+#include "varnock/Api.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 
 namespace varnock::repository::helpers {
 

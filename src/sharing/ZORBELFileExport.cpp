@@ -14,7 +14,7 @@
 #include "errors/FailureReason.hpp"
 #include "errors/Raise.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
-#include "sharing/ValidZORBELName.hpp"
+#include "sharing/isValidZORBELName.hpp"
 #include "varnock/errors/ExportMessages.hpp"
 #include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"

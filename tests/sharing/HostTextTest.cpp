@@ -6,7 +6,7 @@
 
 #include "bq/i18n/String.hpp"
 #include "sharing/HostText.hpp"
-#include "sharing/ValidZORBELName.hpp"
+#include "sharing/isValidZORBELName.hpp"
 
 namespace {
 

@@ -16,11 +16,12 @@
 
 // Applies M to each logical and numeric element type of the variant, in alternative order, for
 // visitors whose cases for these types differ only in the type.
-#define VARNOCK_FOR_EACH_NUMERIC_ELEMENT(M)                                          \
-    M(bool)                                                                          \
-    M(std::int8_t)                                                                   \
-    M(std::int16_t) M(std::int32_t) M(std::int64_t) M(std::uint8_t) M(std::uint16_t) \
-        M(std::uint32_t) M(std::uint64_t) M(double)
+#define VARNOCK_FOR_EACH_NUMERIC_ELEMENT(M)                                           \
+    M(bool)                                                                           \
+    M(std::int8_t)                                                                    \
+    M(std::int16_t)                                                                   \
+    M(std::int32_t) M(std::int64_t) M(std::uint8_t) M(std::uint16_t) M(std::uint32_t) \
+        M(std::uint64_t) M(double)
 
 namespace varnock::utilities::types {
 

@@ -1,4 +1,4 @@
-#include "sharing/ValidZORBELName.hpp"
+#include "sharing/isValidZORBELName.hpp"
 
 #include <algorithm>
 #include <array>

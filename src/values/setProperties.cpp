@@ -1,4 +1,4 @@
-#include "values/SetProperties.hpp"
+#include "values/setProperties.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "values/Get.hpp"
+#include "values/get.hpp"
 
 #include <variant>
 

@@ -19,18 +19,17 @@ run_preset() {
     ctest --preset "${preset}" -j "${jobs}" --timeout 900 "$@"
 }
 
-run_package() {
+run_package() (
     echo "=== package ==="
-    local scratch
     scratch=$(mktemp -d)
-    trap 'rm -rf "${scratch}"' RETURN
+    trap 'rm -rf "${scratch}"' EXIT
     cmake --install build/normal --prefix "${scratch}/prefix"
     bash scripts/check_package.sh "${scratch}/prefix"
     cmake -S examples/consumer -B "${scratch}/consumer" -G Ninja \
         -DCMAKE_PREFIX_PATH="${scratch}/prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror"
     cmake --build "${scratch}/consumer"
     "${scratch}/consumer/consumer"
-}
+)
 
 run_preset normal
 run_package

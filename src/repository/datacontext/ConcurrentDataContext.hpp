@@ -115,6 +115,12 @@ public:
         return inner->getTargetObject(cls, id);
     }
 
+    void withTargetObject(ormel::meta::Class const& cls, std::u16string const& id,
+                          std::function<void(target::Object const&)> const& use) const override {
+        std::shared_lock lock(mutex);
+        inner->withTargetObject(cls, id, use);
+    }
+
     IDataContext* getInnerContext() override { return inner->getInnerContext(); }
 
     std::shared_ptr<subscribe::ISubscription> subscribe(

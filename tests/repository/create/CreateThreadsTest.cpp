@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RepositoryFixture.hpp"
 #include "bq/i18n/String.hpp"
+#include "errors/IException.hpp"
+#include "support/Models.hpp"
+#include "support/Watchdog.hpp"
+#include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
 
@@ -18,6 +24,7 @@ using target::testing::AllTypes;
 // Callers of create hold no repository lock: first calls race to make the plug-in service, and
 // every call writes into the one process-wide sandbox while others read the layers.
 TEST(CreateThreadsTest, ConcurrentCreatesFromNameValueArgumentsEachGetTheirOwnObject) {
+    support::Watchdog const watchdog(std::chrono::seconds(120), "concurrent creates");
     FourLayers layers;
     TargetRepository& repository = *layers.repository;
     target::Object const original(repository.create(AllTypes::metaClass()));
@@ -64,6 +71,69 @@ TEST(CreateThreadsTest, ConcurrentCreatesFromNameValueArgumentsEachGetTheirOwnOb
             EXPECT_FALSE(layers.inAnyLayer(object));
         }
     }
+}
+
+// A copy reads the stored object and what it refers to while the layer holding them is emptied
+// and refilled. Every create copies the whole object or finds none, and no copy reads what the
+// change destroys (ThreadSanitizer reports it when one does; otherwise the copy may refer to a
+// destroyed element).
+TEST(CreateThreadsTest, ACopyNeverOverlapsAChangeOfTheLayerItCopiesFrom) {
+    support::Watchdog const watchdog(std::chrono::seconds(120), "copies during changes");
+    FourLayers layers;
+    auto const scratch = support::newModel();
+    auto const original = support::make<target::Processor>(scratch, u"Original");
+    original->setManufacturer(u"Acme");
+    constexpr int implementations = 40;
+    for (int i = 0; i < implementations; ++i) {
+        auto const implementation = support::make<target::LanguageImplementation>(
+            scratch, u"Implementation " + bq::i18n::to_ustring(std::to_string(i)));
+        implementation->setWordSize(i + 1);
+        original->getLanguageImplementationsMutable().append(implementation);
+    }
+    auto& session = *layers.layer[DataSource::Session];
+    std::u16string const id = layers.put(DataSource::Session, original)->getId();
+
+    constexpr int rounds = 20;
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                session.remove(session.getObjects());
+            } else {
+                session.restore(*layers.repository);
+            }
+            layers.put(DataSource::Session, original);
+        }
+        done = true;
+    });
+
+    int copies = 0;
+    std::vector<std::string> failures;
+    while (!done) {
+        try {
+            target::Processor const copy(layers.repository->create(target::Processor::metaClass(),
+                                                                   {text(u"Copy"), text(id)}));
+            auto const copied = copy->getLanguageImplementations();
+            bool whole = copied.size() == implementations;
+            for (std::size_t i = 0; whole && i < copied.size(); ++i) {
+                whole = copied[i]->getWordSize() == static_cast<int>(i) + 1;
+            }
+            if (!whole) {
+                failures.push_back("incomplete copy");
+            }
+            ++copies;
+        } catch (varnock::repository::IException const& e) {
+            // NoTargetObjectWithID: the create looked while the object was out of the layer.
+            if (e.GetBaseMsgIDObj().messageName() != "NoTargetObjectWithID") {
+                failures.push_back(e.GetBaseMsgIDObj().messageName());
+            }
+        } catch (std::exception const& e) {
+            failures.push_back(e.what());
+        }
+    }
+    changer.join();
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_GT(copies, 0);
 }
 
 }  // namespace

@@ -118,47 +118,47 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
         plugin = service->getCreationPlugin(cls, remaining, propertyNames);
     }
 
-    // Qualified calls: the repository's own operations, also in a derived copy.
-    target::Data object = TargetRepository::create(cls);
-
-    if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
-        if (auto const id =
-                std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}}, copy->second)) {
-            if (!copyStored(contexts, cls, *id, object)) {
-                throw Exception<targetrepository::Command::NoTargetObjectWithID>(
-                    cls->getQualifiedName(), *id);
+    // From the new element to its last property one change of the sandbox: other threads create
+    // and copy into the same model, and every step below adds elements to it.
+    return sandbox->create(cls, [&](target::Data& object) {
+        if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
+            if (auto const id = std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}},
+                                           copy->second)) {
+                if (!copyStored(contexts, cls, *id, object)) {
+                    throw Exception<targetrepository::Command::NoTargetObjectWithID>(
+                        cls->getQualifiedName(), *id);
+                }
+            } else if (auto const data = std::visit(
+                           VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
+                object->copyFrom(*data);
+            } else {
+                throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
+                    cls->getQualifiedName());
             }
-        } else if (auto const data = std::visit(
-                       VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
-            object->copyFrom(*data);
-        } else {
-            throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
-                cls->getQualifiedName());
         }
-    }
 
-    if (plugin) {
-        plugin->apply(object);
-        std::u16string base;
-        if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
-            base = *std::visit(
-                VariantTypeVisitor<std::u16string, true>{
-                    u"IDPrefix", utilities::types::TypeToName::get(
-                                     utilities::types::standardType<std::u16string>())},
-                prefix->second);
+        if (plugin) {
+            plugin->apply(object);
+            std::u16string base;
+            if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
+                base = *std::visit(
+                    VariantTypeVisitor<std::u16string, true>{
+                        u"IDPrefix", utilities::types::TypeToName::get(
+                                         utilities::types::standardType<std::u16string>())},
+                    prefix->second);
+            }
+            base += cls->getName();
+            ormel::ModelElement const& element = object;
+            auto strategy = std::make_shared<GenerateIdStrategy>(
+                [base](target::Object& nested) {
+                    return base + u' ' + nested->getMetaClassImpl().getName();
+                },
+                element->getModel());
+            model::foundation::TargetObjectTraversal(strategy).execute(object);
         }
-        base += cls->getName();
-        ormel::ModelElement const& element = object;
-        auto strategy = std::make_shared<GenerateIdStrategy>(
-            [base](target::Object& nested) {
-                return base + u' ' + nested->getMetaClassImpl().getName();
-            },
-            element->getModel());
-        model::foundation::TargetObjectTraversal(strategy).execute(object);
-    }
 
-    setProperties{}(object, classArguments);
-    return object;
+        setProperties{}(object, classArguments);
+    });
 }
 
 std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls) const {

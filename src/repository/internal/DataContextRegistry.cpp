@@ -15,6 +15,7 @@
 #include "ormel/Model.hpp"
 #include "ormel/ModelConstellation.hpp"
 #include "repository/ConcurrentRepository.hpp"
+#include "repository/LockHold.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
@@ -84,7 +85,7 @@ std::shared_ptr<IDataContext> makeContext(DataSource source) {
 }  // namespace
 
 DataContextRegistry::DataContextRegistry() {
-    std::unique_lock const exclusive(lock);
+    LockHold const exclusive(lock, LockMode::Exclusive, LockKind::Repositories);
     // Data-source order: each layer's file may refer to objects of the layers loaded before it.
     for (auto const source : {DataSource::ZorbelInstall, DataSource::UserInstall,
                               DataSource::Session, DataSource::TargetRepositoryLegacy}) {

@@ -282,6 +282,8 @@ TEST(ConcurrentDataContextTest, AReaderThatChangesItsLayerGetsAResourceDeadlock)
 
 // Readers of one layer hold its lock together; a writer waits until both are gone.
 TEST(ConcurrentDataContextThreadsTest, ReadersProceedTogetherWhileAWriterWaits) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "ReadersProceedTogetherWhileAWriterWaits");
     TargetRepository repository;
     auto layer =
         std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
@@ -358,6 +360,8 @@ TEST(ConcurrentDataContextThreadsTest, ReadersProceedTogetherWhileAWriterWaits) 
 }
 
 TEST(ConcurrentDataContextThreadsTest, RacingFirstCallsMakeOneCreationService) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "RacingFirstCallsMakeOneCreationService");
     TargetRepository repository;
     TargetRepository copy(repository);
     constexpr int threads = 8;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <latch>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "repository/createTargetRepository.hpp"
 #include "repository/subscribe/ISubscription.hpp"
 #include "repository/subscribeToGlobalChanges.hpp"
+#include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
 
 namespace {
@@ -46,6 +48,8 @@ void race(Work const& work) {
 }
 
 TEST(RegistryFirstUseThreadsTest, RacingFirstCallsBuildTheRegistryOnce) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "RacingFirstCallsBuildTheRegistryOnce");
     auto const& locations = Locations::get();
 
     // Every racer builds in turn while the file cannot be read, and each fails.

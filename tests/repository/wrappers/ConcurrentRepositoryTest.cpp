@@ -169,6 +169,8 @@ TEST(ConcurrentRepositoryTest, WithoutALockOnlyTheUnlockedOperationsAreForwarded
 // Inside each forwarded call, another thread tries the lock both ways; what it gets shows the
 // mode the wrapper holds.
 TEST(ConcurrentRepositoryTest, EachOperationHoldsTheLockInItsMode) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "EachOperationHoldsTheLockInItsMode");
     for (auto const& op : operations()) {
         SCOPED_TRACE(op.name);
         Wrapped wrapped;

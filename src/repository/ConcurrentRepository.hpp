@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/LockHold.hpp"
+#include "repository/internal/LockHold.hpp"
 
 namespace varnock::repository {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "repository/LockHold.hpp"
 #include "repository/datacontext/IDataContext.hpp"
+#include "repository/internal/LockHold.hpp"
 #include "repository/internal/TargetRepository.hpp"
 
 namespace varnock::repository::datacontext {

@@ -1,4 +1,4 @@
-#include "repository/LockHold.hpp"
+#include "repository/internal/LockHold.hpp"
 
 #include <cstddef>
 #include <system_error>

@@ -34,7 +34,8 @@ std::shared_mutex* ConcurrentRepository::getDataProtectionProvider() const {
     return dataProtectionProvider;
 }
 
-// create touches only the sandbox, which has a lock of its own.
+// Neither create needs the repositories' lock: each is one change of the sandbox under the
+// sandbox's own lock, and a copy of a stored object reads it under its layer's lock.
 target::Data ConcurrentRepository::create(ormel::meta::Class const& cls) {
     return inner->create(cls);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "repository/IMultiContextRepository.hpp"
+#include "repository/LockHold.hpp"
 
 namespace varnock::repository::internal {
 class IFileExportFactory;
@@ -17,8 +17,9 @@ namespace varnock::repository {
 // What every caller holds: forwards each operation to the inner repository under the lock that
 // all repositories of the process share. Gets run together; add, remove, restore and
 // addDataContext run alone. The lock is not recursive: a thread that holds it exclusively and asks
-// again (a listener calling a repository during an add) gets std::system_error with
-// resource_deadlock_would_occur, and the operation is not forwarded.
+// again (a listener calling a repository during an add), or holds it shared and asks for it
+// exclusively (a query predicate adding to a repository), gets std::system_error with
+// resource_deadlock_would_occur, and the operation is not forwarded (internal::LockHold).
 class ConcurrentRepository : public internal::IMultiContextRepository {
 public:
     // Over a new TargetRepository.
@@ -64,12 +65,14 @@ public:
     // data-protection proxy's copies) do it here, since layers change only under this lock.
     template <class Work>
     decltype(auto) whileShared(Work&& work) const {
-        std::shared_lock lock(*getDataProtectionProvider());
+        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Shared,
+                                      internal::LockKind::Repositories);
         return work(static_cast<internal::IMultiContextRepository const&>(*inner));
     }
     template <class Work>
     decltype(auto) whileExclusive(Work&& work) {
-        std::unique_lock lock(*getDataProtectionProvider());
+        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Exclusive,
+                                      internal::LockKind::Repositories);
         return work(*inner);
     }
 

@@ -16,6 +16,7 @@
 #include "ormel/ModelConstellation.hpp"
 #include "persistence/XmlParser.hpp"
 #include "persistence/XmlSerializer.hpp"
+#include "repository/LockHold.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
@@ -96,7 +97,7 @@ std::shared_ptr<XmlDataContext> makeXmlDataContext(MemoryDataContext::FrozenMode
 }
 
 DataContextRegistry::DataContextRegistry() {
-    std::unique_lock const exclusive(lock);
+    LockHold const exclusive(lock, LockMode::Exclusive, LockKind::Repositories);
     // Data-source order: each layer's file may refer to objects of the layers loaded before it.
     for (auto const source : {DataSource::ZorbelInstall, DataSource::UserInstall,
                               DataSource::Session, DataSource::TargetRepositoryLegacy}) {

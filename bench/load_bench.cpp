@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "repository/createTargetRepository.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 #include "services/ZorbelRoot.hpp"
 #include "settings/core/PreferencesDirectory.hpp"
 #include "support/DataFiles.hpp"

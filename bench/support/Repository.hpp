@@ -7,7 +7,7 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "repository/ConcurrentRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/MemoryLayers.hpp"

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/subscribe/IListener.hpp"
 #include "repository/subscribe/ISubscriber.hpp"
 #include "repository/subscribe/SingleSubscription.hpp"
 #include "repository/subscribe/Subscriber.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 

@@ -113,11 +113,40 @@ void BM_ReaderThreads(benchmark::State& state) {
     }
 }
 
+// The machine's own scaling: the same threads doing as many lookups in a hashed map.
+void BM_MapReaderThreads(benchmark::State& state) {
+    auto const threads = static_cast<int>(state.range(0));
+    long const n = 100000;
+    std::unordered_map<std::u16string, long> map;
+    for (long i = 0; i < n; ++i) {
+        map.emplace(bench::processorId(i), i);
+    }
+    auto const ids = probeIds(n, bench::processorId);
+    constexpr int rounds = 200;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                for (int r = 0; r < rounds; ++r) {
+                    auto const& text = ids[static_cast<std::size_t>((r * 131 + t * 17) % probes)];
+                    for (int k = 0; k < 25 * 20; ++k) {
+                        benchmark::DoNotOptimize(map.find(text));
+                    }
+                }
+            });
+        }
+        for (auto& thread : running) {
+            thread.join();
+        }
+    }
+}
+
 BENCHMARK(BM_GetById)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetByAlias)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetMissing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnorderedMap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReaderThreads)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapReaderThreads)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -134,5 +163,8 @@ int main(int argc, char** argv) {
     // Throughput of 8 threads over 1: each of the 8 did as many gets as the one alone.
     ratios.push_back({"8 reader threads / 1, throughput", "BM_ReaderThreads/1/real_time",
                       "BM_ReaderThreads/8/real_time", 6, true, 8});
+    ratios.push_back({"the machine now: 8 threads / 1 over a hashed map, throughput",
+                      "BM_MapReaderThreads/1/real_time", "BM_MapReaderThreads/8/real_time", 6, true,
+                      8});
     return bench::runAndPrint(argc, argv, ratios);
 }

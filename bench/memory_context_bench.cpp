@@ -1,7 +1,6 @@
 // What an add into the in-memory layer costs as the layer grows. Every object of an add is first
-// looked up by class and identifier in the layer; the lookup walks the layer's table in place,
-// without copying it, so an add of N objects into a layer of M objects costs about N * M cheap
-// class tests, and only objects of the requested class have their identifiers compared.
+// looked up by class and identifier in the layer's index, so an add of N objects costs about N
+// lookups whatever the size of the layer.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -6,7 +6,22 @@ namespace varnock::repository {
 
 FindReferencesStrategy::FindReferencesStrategy(std::vector<target::Object> const& targets,
                                                Callback callback)
-    : targets(targets), callback(std::move(callback)) {}
+    : targets(targets), callback(std::move(callback)) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        auto const& target = targets[i];
+        if (!target) {
+            compareAll = true;
+            break;
+        }
+        byIdentity[{&target->getMetaClassImpl(), target->getId()}].push_back(i);
+    }
+}
+
+std::size_t FindReferencesStrategy::KeyHash::operator()(
+    std::pair<ormel::meta::ClassImpl const*, std::u16string> const& key) const noexcept {
+    return std::hash<std::u16string>{}(key.second) ^
+           (std::hash<void const*>{}(key.first) * 0x9e3779b97f4a7c15ULL);
+}
 
 FindReferencesStrategy::FindReferencesStrategy(std::vector<target::Object> const& targets,
                                                std::function<void(target::Object&)> callback)
@@ -69,9 +84,25 @@ bool FindReferencesStrategy::checkReference(target::Data const& referenced,
 }
 
 target::Object const* FindReferencesStrategy::findTarget(target::Data const& data) const {
-    for (auto const& target : targets) {
-        if (target->equalTo(data)) {
-            return &target;
+    if (compareAll) {
+        for (auto const& target : targets) {
+            if (target->equalTo(data)) {
+                return &target;
+            }
+        }
+        return nullptr;
+    }
+    auto const* object = data.implIf<target::Object::Impl>();
+    if (object == nullptr) {
+        return nullptr;
+    }
+    auto const found = byIdentity.find({&object->getMetaClassImpl(), object->getId()});
+    if (found == byIdentity.end()) {
+        return nullptr;
+    }
+    for (auto const index : found->second) {
+        if (targets[index]->equalTo(data)) {
+            return &targets[index];
         }
     }
     return nullptr;

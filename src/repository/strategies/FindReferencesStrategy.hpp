@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ormel/Value.hpp"
@@ -50,7 +53,19 @@ private:
     // The first target equal to data, or null.
     target::Object const* findTarget(target::Data const& data) const;
 
+    struct KeyHash {
+        std::size_t operator()(
+            std::pair<ormel::meta::ClassImpl const*, std::u16string> const& key) const noexcept;
+    };
+
     std::vector<target::Object> targets;
+    // The targets by exact class and identifier, in their order: equal objects are of one class
+    // with equal names and manufacturers, so of one identifier, and only those are compared.
+    // Empty when a target is an empty handle, which then fails every comparison as before.
+    std::unordered_map<std::pair<ormel::meta::ClassImpl const*, std::u16string>,
+                       std::vector<std::size_t>, KeyHash>
+        byIdentity;
+    bool compareAll = false;
     Callback callback;
     std::deque<target::Data> objectPath;
 };

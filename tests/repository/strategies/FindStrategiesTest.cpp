@@ -101,6 +101,22 @@ TEST_F(FindReferencesTest, NeverWalksATargetOrARootEqualToOne) {
     EXPECT_THAT(find({target, second}, {equalToTarget}), IsEmpty());
 }
 
+// Objects that share a class and an identifier are told apart by their other values.
+TEST_F(FindReferencesTest, TargetsWithOneIdentifierMatchOnlyTheirEqualObjects) {
+    auto root = holder(u"Root");
+    auto plain = holder(u"Same");
+    auto marked = holder(u"Same");
+    setText(marked, u"HiddenText", u"hidden values are not compared");
+    auto other = holder(u"Same");
+    setRef(other, u"Part", holder(u"Inner"));
+    setRef(root, u"Part", other);
+    addItem(root, u"Items", plain);
+
+    EXPECT_THAT(find({marked}, {root}), ElementsAre(Found{plain, root, "Items"}));
+    EXPECT_THAT(find({holder(u"Other"), other}, {root}), ElementsAre(Found{other, root, "Part"}));
+    EXPECT_THAT(find({holder(u"SAME")}, {root}), IsEmpty());
+}
+
 TEST_F(FindReferencesTest, WithoutTargetsTheWholeGraphIsWalkedAndNothingReported) {
     class Counting : public FindReferencesStrategy {
     public:

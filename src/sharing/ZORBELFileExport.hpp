@@ -22,7 +22,8 @@ public:
     std::u16string getPath() const override;
     void setPath(std::u16string const& path) override;
     // Checks the path, generates the code and writes the file. Nothing is written when a check or
-    // the generation fails; a file that cannot be written raises SaveError.
+    // the generation fails; the file is replaced whole, and a write that fails raises SaveError
+    // with the previous file untouched.
     void run(std::vector<target::Object> const& objects) override;
 
 private:

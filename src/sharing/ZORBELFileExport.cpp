@@ -67,7 +67,8 @@ void writeFile(std::u16string const& path, std::u16string const& text) {
 
 }  // namespace
 
-ZORBELFileExport::ZORBELFileExport(IMultiContextRepository* repository) : repository(repository) {}
+ZORBELFileExport::ZORBELFileExport(IMultiContextRepository* repository)
+    : repository(repository), keepAlive(repository->weak_from_this().lock()) {}
 
 ZORBELFileExport::~ZORBELFileExport() = default;
 

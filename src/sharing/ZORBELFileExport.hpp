@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace varnock::repository::internal::sharing {
 
 // Writes objects as a host-language function file that recreates them and adds them to the host's
 // target repository; the function is named after the file. Lookups of a run go through the
-// repository that made the job, which must outlive it.
+// repository that made the job. A repository owned through a shared_ptr (every one the process
+// hands out) is kept alive by the job; any other must outlive it.
 class ZORBELFileExport : public IFileExport {
 public:
     explicit ZORBELFileExport(IMultiContextRepository* repository);
@@ -28,6 +30,7 @@ public:
 
 private:
     IMultiContextRepository* repository;
+    std::shared_ptr<IMultiContextRepository> keepAlive;
     std::u16string path = u"registerTargets.zbl";
     bool overwriteOutput = false;
 };

@@ -2,6 +2,7 @@
 option(VARNOCK_WERROR "Treat compiler warnings as errors" OFF)
 option(VARNOCK_BENCHMARKS "Build the benchmarks under bench/" ON)
 set(VARNOCK_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+option(VARNOCK_FUZZ "Build only the libFuzzer targets (clang), with coverage for libFuzzer" OFF)
 
 add_library(varnock_warnings INTERFACE)
 target_compile_options(varnock_warnings INTERFACE -Wall -Wextra -Wpedantic)
@@ -16,6 +17,9 @@ if(VARNOCK_SANITIZE)
     if("undefined" IN_LIST VARNOCK_SANITIZE)
         add_compile_options(-fno-sanitize-recover=undefined)
     endif()
+endif()
+if(VARNOCK_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Adds a shared library whose public headers live in include/ next to it.

@@ -2,6 +2,7 @@
 # Installs what the build needs, then builds and tests every configuration:
 # the normal build, AddressSanitizer + UndefinedBehaviorSanitizer, and
 # ThreadSanitizer for the tests labelled "threads". Warnings are errors.
+# Last, the fuzz target of the data-file reader runs for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,3 +21,6 @@ run_preset() {
 run_preset normal
 run_preset sanitize
 run_preset tsan -L threads
+
+echo "=== fuzz ==="
+bash scripts/fuzz.sh 60

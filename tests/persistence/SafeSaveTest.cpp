@@ -196,6 +196,12 @@ TEST(SafeSaveTest, PermissionsAndLinksSurviveASave) {
     EXPECT_EQ(fs::status(restricted).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
+    // The temporary file beside a name of the longest kind still fits the folder.
+    auto const longName = temp.file(std::string(251, 'n') + ".xml");
+    XmlSerializer(model).serialize(longName);
+    EXPECT_TRUE(readText(longName) == newBytes);
+    fs::remove(longName);
+
     // A link, relative and through a second link, keeps pointing at the file it pointed at.
     fs::create_directory(temp.root / "real");
     writeText(temp.root / "real" / "data.xml", "<old/>");

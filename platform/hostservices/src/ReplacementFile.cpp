@@ -22,6 +22,7 @@ std::atomic<unsigned long> temporaryCounter{0};
 
 constexpr std::size_t chunkSize = 64 * 1024;
 constexpr int maxLinkHops = 40;
+constexpr std::size_t maxTemporaryNameStem = 200;
 
 [[noreturn]] void fail(int error, char const* what, fs::path const& path) {
     throw std::system_error(error, std::generic_category(),
@@ -59,7 +60,9 @@ fs::path folderOf(fs::path const& path) {
 }
 
 int openTemporary(fs::path const& target, fs::path& temporary) {
-    auto const stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+    // Hidden, and short enough for the folder even beside a name of the longest kind.
+    auto const stem = "." + target.filename().string().substr(0, maxTemporaryNameStem) + "." +
+                      std::to_string(::getpid()) + ".";
     for (int attempt = 0;; ++attempt) {
         temporary = target.parent_path() / (stem + std::to_string(temporaryCounter++) + ".tmp");
         int const error = injected(ReplaceStep::Create);

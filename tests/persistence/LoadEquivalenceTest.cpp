@@ -21,14 +21,22 @@ namespace {
 
 using namespace persistence;
 
-// The reference: every element starts from all of its class defaults, and a single contained
-// child from the file replaces the one the defaults made.
+// The reference: every element starts from all of its class defaults, contained collections
+// then hold the file's children only, and a single contained child from the file replaces the one
+// the defaults made.
 class EverythingFirstBuilder : public ormel::io::ModelBuilder {
 public:
     ormel::ModelElement instantiate(ormel::Model const& model, ormel::meta::Class const& cls,
                                     ormel::io::ElementId const& id) override {
         auto element = ModelBuilder::instantiate(model, cls, id);
         element->initialize();
+        for (auto const& property : element->getMetaClassImpl().getAllAttributes()) {
+            if (property->isComposite() && property->isMany() && !property->isDerived()) {
+                for (auto const& child : element->getReferences(property).getItems()) {
+                    child->destroy();
+                }
+            }
+        }
         return element;
     }
     ormel::ModelElement instantiate(ormel::Model const& model, ormel::meta::Class const& cls,
@@ -125,6 +133,11 @@ TEST(LoadEquivalenceTest, ReadingGivesWhatAllDefaultsThenTheFileGive) {
              "<attribute name=\"WordSize\" value=\"64\"/>"
              "<attribute name=\"EnabledParams\"><item value=\"a\"/></attribute>" +
              dataTypes(dataType("Long", sized)))},
+        {"a contained collection the initialiser fills, left out and given",
+         "<element class=\"target.testing.DefaultChildren\" id=\"none\"/>"
+         "<element class=\"target.testing.DefaultChildren\" id=\"given\">"
+         "<contains name=\"Children\"><element class=\"target.testing.Detail\">"
+         "<attribute name=\"Value\" value=\"7\"/></element></contains></element>"},
         {"two elements, the second complete",
          languageImplementation("") +
              "<element class=\"target.LanguageImplementation\" id=\"other\">"

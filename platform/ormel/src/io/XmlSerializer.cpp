@@ -197,7 +197,7 @@ void XmlSerializer::serialize(Model const& model, SerializationOutput& output) {
     document.save(text, "  ",
                   customizer_.usesIndentation() ? pugi::format_indent : pugi::format_raw,
                   pugi::encoding_utf8);
-    output.flush();
+    output.commit();
 }
 
 }  // namespace ormel::io

@@ -1,6 +1,10 @@
 // Saving the user layer: the layer's writer over a model of n objects, against pugixml saving an
-// equal document (the one the writer wrote, parsed back) with the same indentation.
+// equal document (the one the writer wrote, parsed back) with the same indentation, and against
+// that save followed by an fsync (the layer's save syncs its new file before putting it in place).
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -40,8 +44,32 @@ void BM_PugixmlSave(benchmark::State& state) {
     }
 }
 
+// The same, made as durable as the layer's save is: the file's data synced to the disk.
+void BM_PugixmlSaveSynced(benchmark::State& state) {
+    support::TempFolder folder("varnock_bench_save");
+    auto const model = support::newModel();
+    bench::fillInstallation(model, state.range(0));
+    auto const path = folder.root / "written.xml";
+    varnock::repository::internal::XmlSerializer(model).serialize(path.u16string());
+    pugi::xml_document document;
+    if (!document.load_file(path.c_str())) {
+        state.SkipWithError("pugixml could not parse the file");
+        return;
+    }
+    auto const copy = folder.root / "copy.xml";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(document.save_file(copy.c_str(), "  ", pugi::format_indent));
+        int const fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            state.SkipWithError("cannot sync the file");
+        }
+        ::close(fd);
+    }
+}
+
 BENCHMARK(BM_SaveUserLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlSaveSynced)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -51,6 +79,12 @@ int main(int argc, char** argv) {
         ratios.push_back({std::string("saving the user layer / pugixml save, ") + size,
                           std::string("BM_SaveUserLayer/") + size,
                           std::string("BM_PugixmlSave/") + size, 3});
+    }
+    // The layer's save replaces its file whole and durably: beside a save that syncs as well.
+    for (auto const* size : {"1000", "10000", "100000"}) {
+        ratios.push_back({std::string("saving the user layer / pugixml save + fsync, ") + size,
+                          std::string("BM_SaveUserLayer/") + size,
+                          std::string("BM_PugixmlSaveSynced/") + size, 3});
     }
     return bench::runAndPrint(argc, argv, ratios);
 }

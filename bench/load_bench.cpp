@@ -7,12 +7,12 @@
 
 #include <pugixml.hpp>
 
-#include "varnock/repository/createTargetRepository.hpp"
 #include "services/ZorbelRoot.hpp"
 #include "settings/core/PreferencesDirectory.hpp"
 #include "support/DataFiles.hpp"
 #include "support/Ratios.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 
@@ -30,7 +30,8 @@ void firstRepository(long n) {
     svSetZorbelRoot(files.root(n).string());
     settings::core::setPreferencesDirectoryUStr(files.preferences().u16string());
     auto repository = varnock::repository::createTargetRepository(false);
-    if (!repository->get(target::Processor::metaClass(), bench::processorId(bench::processorsAmong(n) - 1))) {
+    if (!repository->get(target::Processor::metaClass(),
+                         bench::processorId(bench::processorsAmong(n) - 1))) {
         throw std::runtime_error("the installation was not loaded");
     }
 }

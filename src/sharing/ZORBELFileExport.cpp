@@ -16,8 +16,8 @@
 #include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
-#include "sharing/ValidZblName.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
+#include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::sharing {
 
@@ -114,7 +114,7 @@ void ZORBELFileExport::run(std::vector<target::Object> const& objects) {
         raise<varnock::Export::NotZORBELFile>(file);
     }
     std::u16string const functionName = fs::detail::extract_stem(file);
-    if (!isValidZblName(functionName)) {
+    if (!matrix::detail::noninlined::zx_array_api::zxIsValidZblName(functionName)) {
         raise<varnock::Export::NotZORBELFile>(file);
     }
     if (!getOverwriteOutput() && fs::exists(file)) {

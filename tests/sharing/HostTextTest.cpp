@@ -6,12 +6,10 @@
 
 #include "bq/i18n/String.hpp"
 #include "sharing/HostText.hpp"
-#include "sharing/ValidZblName.hpp"
 
 namespace {
 
 using varnock::repository::internal::sharing::commentText;
-using varnock::repository::internal::sharing::isValidZblName;
 using varnock::repository::internal::sharing::quoteHostText;
 
 // Reads a text expression back as the host does: quoted pieces (a doubled quote stands for one)
@@ -94,19 +92,6 @@ TEST(HostTextTest, LiteralsReadBackUnchangedAndStayOnOneLine) {
 TEST(HostTextTest, CommentsKeepTheirTextButNotItsLineBreaks) {
     EXPECT_EQ(commentText(u"say \"hi\""), u"say \"hi\"");
     EXPECT_EQ(commentText(u"a\nb\r\nc\u2029"), u"a b  c ");
-}
-
-TEST(HostTextTest, HostNamesStartWithALetterAndAreNoKeyword) {
-    for (std::u16string const& name :
-         std::vector<std::u16string>{u"a", u"registerTargets", u"x_1", u"A9", u"ends", u"functions",
-                                     std::u16string(63, u'n')}) {
-        EXPECT_TRUE(isValidZblName(name)) << bq::i18n::to_string(name);
-    }
-    for (std::u16string const& name :
-         std::vector<std::u16string>{u"", u"1a", u"_a", u"a-b", u"a b", u"a.b", u"\u00e9t\u00e9",
-                                     u"end", u"function", u"while", std::u16string(64, u'n')}) {
-        EXPECT_FALSE(isValidZblName(name)) << bq::i18n::to_string(name);
-    }
 }
 
 }  // namespace

@@ -220,7 +220,17 @@ private:
     template <class Tuple, std::size_t... I>
     static Tuple readArguments(KvsValue const* in, std::index_sequence<I...>) {
         // Braced initialisation reads the inputs in declaration order.
-        return Tuple{ArgumentTraits<std::tuple_element_t<I, Tuple>>::read(in[I])...};
+        return Tuple{readArgument<std::tuple_element_t<I, Tuple>>(in[I], I + 1)...};
+    }
+
+    // Readers that report a refused argument take its position (self is 0).
+    template <class T>
+    static T readArgument(KvsValue const& slot, std::size_t position) {
+        if constexpr (requires { ArgumentTraits<T>::read(slot, position); }) {
+            return ArgumentTraits<T>::read(slot, position);
+        } else {
+            return ArgumentTraits<T>::read(slot);
+        }
     }
 };
 

@@ -80,10 +80,18 @@ thread_local FreeObjects freeObjects;
 constexpr std::size_t keptObjects = 1 << 16;
 
 KvsClass* requireClass(internal::InternedId classId) {
+    // A list is mostly of one class: the last one asked on this thread is kept at hand.
+    thread_local internal::InternedId lastId = nullptr;
+    thread_local KvsClass* lastClass = nullptr;
+    if (classId == lastId) {
+        return lastClass;
+    }
     KvsClass* cls = KvsClass::getClass(classId, nullptr);
     if (cls == nullptr) {
         raiseHostError<Invoke::UnknownName>(internal::nameOf(classId));
     }
+    lastId = classId;
+    lastClass = cls;
     return cls;
 }
 

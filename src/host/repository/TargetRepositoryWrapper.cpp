@@ -7,8 +7,8 @@
 #include "kelvo/Interned.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "quenby/String.hpp"
-#include "varnock/repository/createTargetRepository.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 #include "varnock/utilities/kx/VariadicArgumentMethod.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
 
@@ -148,7 +148,7 @@ IFileExportWrapper* TargetRepositoryWrapper::getFileExport(FileExportType type) 
     if (!job) {
         raiseInternal<std::invalid_argument>("There is no file export of that type.");
     }
-    return new FileExportWrapper(job, repository);
+    return new FileExportWrapper(job);
 }
 
 void CreateTargetRepository::defineSignature(kelvo::KvsMethodSignature* signature) {

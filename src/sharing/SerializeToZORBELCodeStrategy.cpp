@@ -16,10 +16,10 @@
 #include "ormel/meta/PrimitiveType.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "sharing/HostText.hpp"
-#include "sharing/isValidZORBELName.hpp"
 #include "varnock/foundation/utils/ValueToString.hpp"
 #include "varnock/repository/DataSource.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
+#include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::sharing {
 
@@ -270,7 +270,8 @@ std::u16string SerializeToZORBELCodeStrategy::makeVariableName(target::Data cons
     std::u16string base = bq::i18n::to_lower(object->getMetaClassImpl().getName());
     if (base == u"function") {
         base = u"signature";
-    } else if (!isValidZORBELName(base) || isNameTheFileUses(base)) {
+    } else if (!matrix::detail::noninlined::zx_array_api::zxIsValidZblName(base) ||
+               isNameTheFileUses(base)) {
         base += u"object";
     }
     auto const [counter, inserted] = nameCounters.try_emplace(base, 1);

@@ -12,10 +12,10 @@
 #include "errors/FailureReason.hpp"
 #include "errors/Raise.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
-#include "sharing/isValidZORBELName.hpp"
 #include "varnock/errors/ExportMessages.hpp"
 #include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
+#include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::sharing {
 
@@ -104,7 +104,7 @@ void ZORBELFileExport::run(std::vector<target::Object> const& objects) {
         raise<varnock::Export::NotZORBELFile>(file);
     }
     std::u16string const functionName = fs::detail::extract_stem(file);
-    if (!isValidZORBELName(functionName)) {
+    if (!matrix::detail::noninlined::zx_array_api::zxIsValidZblName(functionName)) {
         raise<varnock::Export::NotZORBELFile>(file);
     }
     if (!getOverwriteOutput() && fs::exists(file)) {

@@ -6,12 +6,10 @@
 
 #include "bq/i18n/String.hpp"
 #include "sharing/HostText.hpp"
-#include "sharing/isValidZORBELName.hpp"
 
 namespace {
 
 using varnock::repository::internal::sharing::commentText;
-using varnock::repository::internal::sharing::isValidZORBELName;
 using varnock::repository::internal::sharing::quoteHostText;
 
 // Reads a text expression back as the host does: quoted pieces (a doubled quote stands for one)
@@ -115,19 +113,6 @@ TEST(HostTextTest, ControlAndBidirectionalCharactersAreWrittenAsCodes) {
     // Tabs and text beyond ASCII that shows as itself stay as they are.
     EXPECT_EQ(quoteHostText(u"tab\t\u00e9\u05d0"), u"\"tab\t\u00e9\u05d0\"");
     EXPECT_EQ(commentText(u"tab\t\u00e9\u05d0"), u"tab\t\u00e9\u05d0");
-}
-
-TEST(HostTextTest, HostNamesStartWithALetterAndAreNoKeyword) {
-    for (std::u16string const& name :
-         std::vector<std::u16string>{u"a", u"registerTargets", u"x_1", u"A9", u"ends", u"functions",
-                                     std::u16string(63, u'n')}) {
-        EXPECT_TRUE(isValidZORBELName(name)) << bq::i18n::to_string(name);
-    }
-    for (std::u16string const& name :
-         std::vector<std::u16string>{u"", u"1a", u"_a", u"a-b", u"a b", u"a.b", u"\u00e9t\u00e9",
-                                     u"end", u"function", u"while", std::u16string(64, u'n')}) {
-        EXPECT_FALSE(isValidZORBELName(name)) << bq::i18n::to_string(name);
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "repository/DeferredWork.hpp"
 #include "repository/IMultiContextRepository.hpp"
 
 namespace varnock::repository {
@@ -59,8 +60,10 @@ public:
         std::shared_lock lock(*getDataProtectionProvider());
         return work(static_cast<internal::IMultiContextRepository const&>(*inner));
     }
+    // Work that listeners defer runs after the lock is released (DeferredWork).
     template <class Work>
     decltype(auto) whileExclusive(Work&& work) {
+        DeferredWork::Scope const afterUnlock;
         std::unique_lock lock(*getDataProtectionProvider());
         return work(*inner);
     }

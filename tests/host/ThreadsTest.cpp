@@ -79,8 +79,8 @@ TEST(ThreadsTest, TwoHostThreadsGetAndAddAtOnce) {
                      {text(u"Processor").get(), text(u"Name").get(), text(u"ThreadsShared").get()});
     Array const options = addOptions();
     driver::call(repo.get(), "add", {shared.get(), options.get()});
-    Array const stored = driver::call(repo.get(), "get",
-                                      {text(u"Processor").get(), text(u"ThreadsShared").get()});
+    Array const stored =
+        driver::call(repo.get(), "get", {text(u"Processor").get(), text(u"ThreadsShared").get()});
 
     Watchdog const watchdog(std::chrono::seconds(120));
     constexpr int rounds = 40;

@@ -4,6 +4,8 @@
 // test process, the model's classes known to the class system, the module loaded once, and small
 // helpers to make host values and read results.
 
+#include <gtest/gtest.h>
+
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -63,6 +65,15 @@ private:
 
     support::TempFolder folder{"host"};
 };
+
+// Every test of a process runs with the host set up.
+class HostEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { Host::get(); }
+};
+
+inline ::testing::Environment* const hostEnvironment =
+    ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 
 inline Array text(std::u16string const& value) {
     return Array(zxCreateCharMatrix(1, value.size(), value));

@@ -11,7 +11,9 @@
 #include "foundation/core/except/Exception.hpp"
 #include "foundation/zorbeldata/InvalidArrayTypeException.hpp"
 #include "host/binding/ObjectPolicy.hpp"
+#include "host/repository/TargetRepository.hpp"
 #include "kelvo/KvsDictionary.hpp"
+#include "kelvo/factory/Marshaler.hpp"
 #include "target/Processor.hpp"
 #include "zx/ArrayErrors.hpp"
 
@@ -359,6 +361,22 @@ TEST_F(FunctionHandleTest, ACallbacksFailuresDoNotChangeTheAdd) {
             driver::call(repo.get(), "get", {text(u"Processor").get(), text(id).get()});
         EXPECT_TRUE(element<target::Object>(found.get())) << bq::i18n::to_string(id);
     }
+}
+
+TEST_F(FunctionHandleTest, AGetSetsTheQueryClassOnItsOwnCopy) {
+    using varnock::repository::query::ElementQuery;
+    using varnock::repository::query::Query;
+    auto* wrapper = dynamic_cast<varnock::repository::internal::kx::TargetRepositoryWrapper*>(
+        kelvo::factory::detail::boundWrapper<
+            varnock::repository::internal::kx::ITargetRepositoryWrapper>(repo.get()));
+    ASSERT_NE(wrapper, nullptr);
+    // A query shared by the caller, over every object.
+    ElementQuery const shared(target::Object::metaClass(),
+                              Query<ormel::ModelElement>([](ormel::ModelElement) { return true; }));
+    auto const found = wrapper->getByElementQuery(shared, target::Processor::metaClass());
+    EXPECT_EQ(found.size(), processors);
+    Array const other = driver::call(repo.get(), "create", {text(u"LanguageImplementation").get()});
+    EXPECT_TRUE(shared.invoke(element<ormel::ModelElement>(other.get())));
 }
 
 }  // namespace

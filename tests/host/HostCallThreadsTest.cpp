@@ -121,6 +121,14 @@ TEST(HostCallThreadsTest, APredicateThatChangesARepositoryGetsTheDeadlockError) 
         seen.push_back(code);
         return outputs(zxCreateLogicalScalar(true));
     });
+    Array const quiet = machine.function("quiet", 0, 0, doingNothing());
+    Array const subscribing =
+        machine.function("subscribing", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+            std::error_code const code = systemError([&] { subscribe(quiet.get()); });
+            std::lock_guard const lock(mutex);
+            seen.push_back(code);
+            return outputs(zxCreateLogicalScalar(true));
+        });
     Array const reading =
         machine.function("reading", 1, 1, [&](RHU::Arguments const&, std::size_t) {
             return outputs(zxCreateLogicalScalar(found(repo.get(), u"ThPredicate")));
@@ -138,6 +146,8 @@ TEST(HostCallThreadsTest, APredicateThatChangesARepositoryGetsTheDeadlockError) 
         return Outputs{};
     });
     machine.vm->feval("feval", {outer.get()}, 0, {}, machine.vm->createRequestID()).get();
+    // Subscribing waits for every layer's lock, which the get holds.
+    driver::call(repo.get(), "get", {text(u"Processor").get(), subscribing.get()});
 
     ASSERT_FALSE(seen.empty());
     for (std::error_code const& code : seen) {

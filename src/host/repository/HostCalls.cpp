@@ -19,10 +19,19 @@ namespace {
     raise<TypeManagement::InvalidTypeForReturnArgument>(bq::i18n::to_ustring(function));
 }
 
+std::shared_ptr<HostCodeForRepository const> const& contextOf(
+    HostCodeForRepository::Caller caller) {
+    static auto const predicate =
+        std::make_shared<HostCodeForRepository const>(HostCodeForRepository::Caller::Predicate);
+    static auto const callback = std::make_shared<HostCodeForRepository const>(
+        HostCodeForRepository::Caller::ChangeCallback);
+    return caller == HostCodeForRepository::Caller::Predicate ? predicate : callback;
+}
+
 rhu::Future<rhu::Result> request(rhu::RHU& machine, std::string const& function,
                                  rhu::RHU::Arguments const& arguments, std::uint64_t nargout,
                                  HostCodeForRepository::Caller caller) {
-    rhu::RequestContext::Scope const onBehalf(std::make_shared<HostCodeForRepository>(caller));
+    rhu::RequestContext::Scope const onBehalf(contextOf(caller));
     return machine.feval(function, arguments, nargout, cmddistributor::RunOptions(),
                          machine.createRequestID());
 }

@@ -89,7 +89,7 @@ double evaluateHandleCount(rhu::RHU& machine, std::string const& function, zxArr
 
 bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
     // The element's host object lives until the request is done and is destroyed after it.
-    matrix::unique_array const object(
+    matrix::unique_array const object = matrix::from_zorbel(
         announceElement(element, hostClassId(ormel::ModelElement::metaClass())));
     element = ormel::ModelElement();
     rhu::Future<rhu::Result> future = request(*machine, "feval", {handle, object.get()}, 1,

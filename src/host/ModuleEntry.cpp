@@ -1,12 +1,12 @@
 #include "host/ModuleEntry.hpp"
 
 #include "host/binding/Enumerations.hpp"
-#include "host/helpers/HardwareImplementation.hpp"
-#include "host/repository/AddOptions.hpp"
-#include "host/repository/FileExport.hpp"
-#include "host/repository/RemoveOptions.hpp"
-#include "host/repository/Subscription.hpp"
-#include "host/repository/TargetRepository.hpp"
+#include "host/helpers/HardwareImplementationWrapper.hpp"
+#include "host/repository/AddOptionsWrapper.hpp"
+#include "host/repository/FileExportWrapper.hpp"
+#include "host/repository/RemoveOptionsWrapper.hpp"
+#include "host/repository/SubscriptionWrapper.hpp"
+#include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/KvsDictionary.hpp"
 #include "varnock/utilities/kx/Package.hpp"
 

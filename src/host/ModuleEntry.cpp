@@ -1,9 +1,11 @@
 #include "host/ModuleEntry.hpp"
 
 #include "host/binding/Enumerations.hpp"
+#include "host/helpers/HardwareImplementationWrapper.hpp"
 #include "host/repository/AddOptionsWrapper.hpp"
 #include "host/repository/FileExportWrapper.hpp"
 #include "host/repository/RemoveOptionsWrapper.hpp"
+#include "host/repository/SubscriptionWrapper.hpp"
 #include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/KvsDictionary.hpp"
 #include "varnock/utilities/kx/Package.hpp"
@@ -11,6 +13,8 @@
 namespace {
 
 using namespace varnock::repository::internal::kx;
+using varnock::repository::subscribe::kx::ISubscriptionWrapper;
+using varnock::repository::subscribe::kx::SubscribeToGlobalChanges;
 using varnock::utilities::kx::Package;
 
 template <class W>
@@ -25,10 +29,15 @@ void ZBInitialize_varnock_repository() {
         .addClass<IFileExportWrapper, NoFactory<IFileExportWrapper>>("FileExport", nullptr)
         .addEnumeration<FileExportTypeWrapper>("FileExportType")
         .addClass<IRemoveOptionsWrapper>("RemoveOptions", &createRemoveOptionsWrapper)
+        .addClass<ISubscriptionWrapper, NoFactory<ISubscriptionWrapper>>("Subscription", nullptr)
         .addClass<ITargetRepositoryWrapper, NoFactory<ITargetRepositoryWrapper>>("TargetRepository",
                                                                                  nullptr)
-        .addFunction<CreateTargetRepository>("createTargetRepository");
+        .addFunction<CreateTargetRepository>("createTargetRepository")
+        .addFunction<SubscribeToGlobalChanges>("subscribeToGlobalChanges");
     Package("targetrepository").addFunction<CreateTargetRepository>("create");
+    Package("varnock.internal.repository.helpers")
+        .addClass<IHardwareImplementationWrapper>("HardwareImplementation",
+                                                  &createHardwareImplementationWrapper);
 
     using kelvo::KvsDictionary;
     KvsDictionary::registerBuiltinClassAlias("targetrepository.AddOptions",
@@ -43,6 +52,9 @@ void ZBInitialize_varnock_repository() {
                                              "varnock.internal.repository.RemoveOptions");
     KvsDictionary::registerBuiltinClassAlias("targetrepository.TargetRepository",
                                              "varnock.internal.repository.TargetRepository");
+    KvsDictionary::registerBuiltinClassAlias(
+        "targetrepository.helpers.HardwareImplementation",
+        "varnock.internal.repository.helpers.HardwareImplementation");
 }
 
 void ZBTerminate_varnock_repository() {}

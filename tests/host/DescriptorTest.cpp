@@ -42,6 +42,7 @@ TEST(DescriptorTest, ClassesAndEnumerationsAnswer) {
                                            {"RemoveOptions", false, false, true, true},
                                            {"FileExport", true, false, true, false},
                                            {"TargetRepository", true, false, true, false},
+                                           {"Subscription", true, false, true, false},
                                            {"DataSource", false, true, false, true},
                                            {"FileExportType", false, true, false, true}}) {
         auto* info = KvsDictionary::findClassInfo(full(c.name));
@@ -109,10 +110,11 @@ TEST(DescriptorTest, PropertiesComeBeforeMethods) {
               (std::vector<std::string>{"IncludeAssociations", "IgnoreReusedObjects",
                                         "RemoveHiddenAssociations", "SuppressOutput",
                                         removeOptionsClass}));
-    EXPECT_EQ(
-        memberNames(*KvsDictionary::findClass(full("TargetRepository"))),
-        (std::vector<std::string>{"create", "add", "add", "get", "get", "get", "remove", "remove",
-                                  "restore", "restore", "getFileExport", "create", "get"}));
+    EXPECT_EQ(memberNames(*KvsDictionary::findClass(full("TargetRepository"))),
+              (std::vector<std::string>{"create", "add", "add", "get", "get", "get", "get", "get",
+                                        "remove", "remove", "restore", "restore", "getFileExport",
+                                        "create", "get"}));
+    EXPECT_TRUE(memberNames(*KvsDictionary::findClass(full("Subscription"))).empty());
 }
 
 TEST(DescriptorTest, EnumeratorsInOrderWithOneMemberObjectEach) {

@@ -25,15 +25,19 @@ TEST(RegistrationTest, PackagesThenAliasesInTheirOrder) {
         {Kind::Class, "varnock.internal.repository.FileExport"},
         {Kind::Enumeration, "varnock.internal.repository.FileExportType"},
         {Kind::Class, "varnock.internal.repository.RemoveOptions"},
+        {Kind::Class, "varnock.internal.repository.Subscription"},
         {Kind::Class, "varnock.internal.repository.TargetRepository"},
         {Kind::Function, "varnock.internal.repository.createTargetRepository"},
+        {Kind::Function, "varnock.internal.repository.subscribeToGlobalChanges"},
         {Kind::Function, "targetrepository.create"},
+        {Kind::Class, "varnock.internal.repository.helpers.HardwareImplementation"},
         {Kind::Alias, "targetrepository.AddOptions"},
         {Kind::Alias, "targetrepository.DataSource"},
         {Kind::Alias, "targetrepository.FileExport"},
         {Kind::Alias, "targetrepository.FileExportType"},
         {Kind::Alias, "targetrepository.RemoveOptions"},
         {Kind::Alias, "targetrepository.TargetRepository"},
+        {Kind::Alias, "targetrepository.helpers.HardwareImplementation"},
     };
     EXPECT_EQ(KvsDictionary::registrationLog(), expected);
     EXPECT_EQ(KvsDictionary::packageMembers("targetrepository"),
@@ -48,6 +52,9 @@ TEST(RegistrationTest, AliasesNameTheirClassesAndNothingElse) {
                   KvsDictionary::findClass("varnock.internal.repository." + name))
             << name;
     }
+    EXPECT_EQ(
+        KvsDictionary::findClass("targetrepository.helpers.HardwareImplementation"),
+        KvsDictionary::findClass("varnock.internal.repository.helpers.HardwareImplementation"));
     EXPECT_EQ(KvsDictionary::findClass("targetrepository.Subscription"), nullptr);
     EXPECT_FALSE(KvsDictionary::hasPackage("targetrepository.helpers"));
 }
@@ -72,14 +79,20 @@ TEST(RegistrationTest, CreateAndCreateTargetRepositoryAreTwinFunctions) {
               nullptr);
 }
 
-TEST(RegistrationTest, OnlyTheOptionsCanBeConstructed) {
+TEST(RegistrationTest, OnlyTheOptionsAndHardwareLookupsCanBeConstructed) {
     Host::get();
     for (std::string const name : {addOptionsClass, removeOptionsClass}) {
         Array const made = driver::construct(name);
         EXPECT_EQ(zxGetClassName(made.get()), name);
     }
-    for (std::string const name : {"varnock.internal.repository.FileExport",
-                                   "varnock.internal.repository.TargetRepository"}) {
+    Array const repo = repository();
+    Array const lookups = driver::construct(
+        "varnock.internal.repository.helpers.HardwareImplementation", {repo.get()});
+    EXPECT_EQ(zxGetClassName(lookups.get()),
+              "varnock.internal.repository.helpers.HardwareImplementation");
+    for (std::string const name :
+         {"varnock.internal.repository.FileExport", "varnock.internal.repository.Subscription",
+          "varnock.internal.repository.TargetRepository"}) {
         EXPECT_EQ(raised([&] { driver::construct(name); }), "kelvo:Invoke:AbstractClass") << name;
     }
 }
@@ -103,7 +116,7 @@ TEST(RegistrationTest, ANameIsRegisteredOnce) {
                 .addFunction<varnock::repository::internal::kx::CreateTargetRepository>("create");
         }),
         "kelvo:Invoke:AlreadyRegistered");
-    EXPECT_EQ(KvsDictionary::registrationLog().size(), 14u);
+    EXPECT_EQ(KvsDictionary::registrationLog().size(), 18u);
 }
 
 }  // namespace

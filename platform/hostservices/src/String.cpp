@@ -88,7 +88,7 @@ int compare(std::u16string_view a, std::u16string_view b, CompareMode mode) {
     // Plain ASCII is its own normal form and folds to ASCII lower case, so the
     // common identifiers skip ICU entirely.
     if (isAscii(a) && isAscii(b)) {
-        bool const fold = mode == CompareMode::normalized_case_insensitive;
+        bool const fold = mode != CompareMode::normalized_case_sensitive;
         auto const unit = [fold](char16_t c) -> int {
             return fold && c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
         };
@@ -99,6 +99,9 @@ int compare(std::u16string_view a, std::u16string_view b, CompareMode mode) {
             }
         }
         return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+    if (mode == CompareMode::case_insensitive) {
+        return toIcu(a).caseCompare(toIcu(b), U_FOLD_CASE_DEFAULT);
     }
     icu::UnicodeString left;
     icu::UnicodeString right;

@@ -3,10 +3,15 @@
 #include <stdexcept>
 
 #include "errors/Raise.hpp"
+#include "host/repository/FunctionHandlePredicate.hpp"
+#include "host/repository/GuardedRepository.hpp"
+#include "host/repository/HostCall.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "quenby/String.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/repository/createTargetRepository.hpp"
 #include "varnock/utilities/kx/VariadicArgumentMethod.hpp"
@@ -97,6 +102,35 @@ std::vector<target::Object> TargetRepositoryWrapper::get(ormel::meta::Class cls)
     return repository->get(cls);
 }
 
+std::vector<target::Object> TargetRepositoryWrapper::get(std::u16string className,
+                                                         kelvo::factory::zxArrayProxy& handle) {
+    return get(classNamed(className), handle);
+}
+
+std::vector<target::Object> TargetRepositoryWrapper::get(
+    ormel::meta::Class cls, kelvo::factory::zxArrayProxy& handle) const {
+    zxArray_tag* const array = handle.get();
+    if (array == nullptr || zxGetClassID(array) != zxFUNCTION_CLASS) {
+        throw Exception<targetrepository::QueryAPI::InvalidGetQuery>();
+    }
+    // The handle is the caller's and lives as long as this call.
+    query::ElementQuery const query(cls, query::Query<ormel::ModelElement>(FunctionHandlePredicate(
+                                             HostCall::currentMachine(), array)));
+    return getByElementQuery(query);
+}
+
+std::vector<target::Object> TargetRepositoryWrapper::getByElementQuery(
+    query::ElementQuery const& query) const {
+    return repository->get(query);
+}
+
+std::vector<target::Object> TargetRepositoryWrapper::getByElementQuery(
+    query::ElementQuery const& query, ormel::meta::Class cls) const {
+    query::ElementQuery own = query;
+    own.setQueryClass(std::move(cls));
+    return repository->get(std::move(own));
+}
+
 target::Object TargetRepositoryWrapper::get(std::u16string className, std::u16string id) {
     return repository->get(classNamed(className), id);
 }
@@ -161,8 +195,8 @@ void CreateTargetRepository::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
                                     kelvo::KvsValue const* in) const {
     nlhs = 1;
     bool const protect = nrhs >= 1 && in[0].value != 0;
-    std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(
-        new TargetRepositoryWrapper(varnock::repository::createTargetRepository(protect)));
+    std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new TargetRepositoryWrapper(
+        std::make_shared<GuardedRepository>(varnock::repository::createTargetRepository(protect))));
     out[0].array = kelvo::factory::basic::BindingRegistry::announce(
         wrapper.get(), kelvo::internal::makeInterned(
                            kelvo::factory::HandleTraits<ITargetRepositoryWrapper>::className()));

@@ -10,9 +10,11 @@
 #include "host/repository/FileExportWrapper.hpp"
 #include "host/repository/RemoveOptionsWrapper.hpp"
 #include "kelvo/factory/Wrappable.hpp"
+#include "kelvo/factory/zxArrayProxy.hpp"
 #include "ormel/meta/Class.hpp"
 #include "target/Data.hpp"
 #include "target/Object.hpp"
+#include "varnock/query/ElementQuery.hpp"
 #include "varnock/repository/ITargetRepository.hpp"
 #include "varnock/utilities/kx/ClassMembers.hpp"
 #include "varnock/utilities/kx/IFunctionWrapper.hpp"
@@ -34,6 +36,12 @@ public:
                                             IAddOptionsWrapper* options) = 0;
     virtual std::vector<target::Object> get(std::u16string className) = 0;
     virtual std::vector<target::Object> get(ormel::meta::Class cls) = 0;
+    // With a host function handle as the predicate of every object of the class; anything else is
+    // InvalidGetQuery. Needs a current virtual machine.
+    virtual std::vector<target::Object> get(std::u16string className,
+                                            kelvo::factory::zxArrayProxy& handle) = 0;
+    virtual std::vector<target::Object> get(ormel::meta::Class cls,
+                                            kelvo::factory::zxArrayProxy& handle) const = 0;
     virtual target::Object get(std::u16string className, std::u16string id) = 0;
     virtual std::vector<target::Object> get(std::u16string className,
                                             std::vector<Variant> const& arguments) = 0;
@@ -59,6 +67,10 @@ public:
                                     IAddOptionsWrapper* options) override;
     std::vector<target::Object> get(std::u16string className) override;
     std::vector<target::Object> get(ormel::meta::Class cls) override;
+    std::vector<target::Object> get(std::u16string className,
+                                    kelvo::factory::zxArrayProxy& handle) override;
+    std::vector<target::Object> get(ormel::meta::Class cls,
+                                    kelvo::factory::zxArrayProxy& handle) const override;
     target::Object get(std::u16string className, std::u16string id) override;
     std::vector<target::Object> get(std::u16string className,
                                     std::vector<Variant> const& arguments) override;
@@ -72,6 +84,12 @@ public:
     // Only the host-language file export exists; asking for another kind is an error.
     IFileExportWrapper* getFileExport(FileExportType type) override;
     std::shared_ptr<ITargetRepository> getRepository() override { return repository; }
+
+    // Gets with a copy of the query, so that the caller's query, which other threads may share,
+    // is never changed; the second form sets the class on that copy.
+    std::vector<target::Object> getByElementQuery(query::ElementQuery const& query) const;
+    std::vector<target::Object> getByElementQuery(query::ElementQuery const& query,
+                                                  ormel::meta::Class cls) const;
 
 private:
     std::shared_ptr<ITargetRepository> repository;
@@ -119,6 +137,11 @@ struct varnock::utilities::kx::ClassMembers<
                  object, {text, text});
         d.method("get", static_cast<Objects (W::*)(std::u16string)>(&W::get), object, {text});
         d.method("get", static_cast<Objects (W::*)(ormel::meta::Class)>(&W::get), object, {cls});
+        using Handle = kelvo::factory::zxArrayProxy&;
+        d.method("get", static_cast<Objects (W::*)(std::u16string, Handle)>(&W::get), object,
+                 {text, "any"});
+        d.method("get", static_cast<Objects (W::*)(ormel::meta::Class, Handle) const>(&W::get),
+                 object, {cls, "any"});
         d.method("remove", static_cast<void (W::*)(Objects, IRemoveOptionsWrapper*)>(&W::remove),
                  "void", {object, "varnock.internal.repository.RemoveOptions"});
         d.method("remove",

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "repository/DeferredWork.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/LockHold.hpp"
 
@@ -69,8 +70,10 @@ public:
                                       internal::LockKind::Repositories);
         return work(static_cast<internal::IMultiContextRepository const&>(*inner));
     }
+    // Work that listeners defer runs after the lock is released (DeferredWork).
     template <class Work>
     decltype(auto) whileExclusive(Work&& work) {
+        DeferredWork::Scope const afterUnlock;
         internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Exclusive,
                                       internal::LockKind::Repositories);
         return work(*inner);

@@ -11,20 +11,22 @@ using namespace bq::i18n;
 TEST(TextTest, NormalisedComparison) {
     std::u16string const composed = u"Caf\u00e9";     // é as one code point
     std::u16string const decomposed = u"Cafe\u0301";  // e + combining acute
+    // plainEqual: case_insensitive, which folds case but does not normalise.
     struct Case {
         std::u16string a, b;
-        bool sensitiveEqual, insensitiveEqual;
+        bool sensitiveEqual, insensitiveEqual, plainEqual;
     };
     Case const cases[] = {
-        {composed, decomposed, true, true},
-        {composed, u"CAF\u00c9", false, true},
-        {decomposed, u"CAFE\u0301", false, true},
-        {u"Stra\u00dfe", u"STRASSE", false, true},  // full case folding
-        {u"abc", u"abd", false, false},
-        {u"Acme->X86", u"aCME->x86", false, true},
-        {u"Acme", u"Acme\u0301", false, false},
-        {u"", u"", true, true},
-        {u"", u"a", false, false},
+        {composed, decomposed, true, true, false},
+        {composed, u"CAF\u00c9", false, true, true},
+        {decomposed, u"CAFE\u0301", false, true, true},
+        {u"Stra\u00dfe", u"STRASSE", false, true, true},  // full case folding
+        {u"abc", u"abd", false, false, false},
+        {u"Acme->X86", u"aCME->x86", false, true, true},
+        {u"Acme", u"Acme\u0301", false, false, false},
+        {u"Prod", u"Production", false, false, false},
+        {u"", u"", true, true, true},
+        {u"", u"a", false, false, false},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(to_string(c.a) + " vs " + to_string(c.b));
@@ -33,6 +35,7 @@ TEST(TextTest, NormalisedComparison) {
         EXPECT_EQ(detail::compare(c.a, c.b, detail::normalized_case_insensitive) == 0,
                   c.insensitiveEqual);
         EXPECT_EQ(fold_key(c.a) == fold_key(c.b), c.insensitiveEqual);
+        EXPECT_EQ(detail::compare(c.a, c.b, case_insensitive) == 0, c.plainEqual);
     }
     EXPECT_LT(detail::compare(u"a", u"b", detail::normalized_case_sensitive), 0);
     EXPECT_GT(detail::compare(u"B", u"a", detail::normalized_case_insensitive), 0);

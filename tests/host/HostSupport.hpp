@@ -21,11 +21,11 @@
 #include "kelvo/bridge/ModelClasses.hpp"
 #include "kelvo/driver/HostDriver.hpp"
 #include "ormel/ModelElement.hpp"
-#include "target/Object.hpp"
 #include "services/ZorbelRoot.hpp"
 #include "services/io/uout.hpp"
 #include "settings/core/PreferencesDirectory.hpp"
 #include "support/TempFolder.hpp"
+#include "target/Object.hpp"
 #include "zx/Array.hpp"
 
 namespace host {

@@ -1,5 +1,7 @@
 #include "host/binding/ObjectPolicy.hpp"
 
+#include <unordered_map>
+
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/KvsInterface.hpp"
 #include "kelvo/ObjectArrays.hpp"
@@ -8,8 +10,23 @@
 
 namespace varnock::repository::internal::kx {
 
+namespace {
+
+// Meta classes live for the whole process, so their interned names can be kept per thread.
+kelvo::internal::InternedId hostClassIdOf(ormel::meta::ClassImpl const& cls) {
+    thread_local std::unordered_map<ormel::meta::ClassImpl const*, kelvo::internal::InternedId>
+        known;
+    auto [entry, added] = known.try_emplace(&cls, nullptr);
+    if (added) {
+        entry->second = kelvo::internal::makeInterned(cls.getNarrowName());
+    }
+    return entry->second;
+}
+
+}  // namespace
+
 kelvo::internal::InternedId hostClassId(ormel::meta::Class const& cls) {
-    return kelvo::internal::makeInterned(cls->getNarrowName());
+    return hostClassIdOf(cls.getImpl());
 }
 
 ormel::ModelElement boundElement(zxArray_tag const* array, std::size_t index,
@@ -19,15 +36,38 @@ ormel::ModelElement boundElement(zxArray_tag const* array, std::size_t index,
     return ormel::ModelElement(static_cast<ormel::ModelElementImpl*>(native));
 }
 
+namespace {
+
+kelvo::internal::InternedId classIdOf(ormel::ModelElement const& element,
+                                      kelvo::internal::InternedId declared) {
+    ormel::ModelElementImpl* impl = element.get();
+    return impl == nullptr ? declared : hostClassIdOf(impl->getMetaClassImpl());
+}
+
+// A newly made host object owns one reference of its element.
+void giveReference(ormel::ModelElement const& element, bool created) {
+    if (created && element) {
+        element.get()->addReference();
+    }
+}
+
+}  // namespace
+
 zxArray_tag* announceElement(ormel::ModelElement const& element,
                              kelvo::internal::InternedId declared) {
-    ormel::ModelElementImpl* impl = element.get();
-    auto const id = impl == nullptr ? declared : hostClassId(impl->getMetaClass());
     bool created = false;
-    zxArray_tag* announced = kelvo::factory::basic::BindingRegistry::announce(impl, id, created);
-    if (created && impl != nullptr) {
-        impl->addReference();
-    }
+    zxArray_tag* announced = kelvo::factory::basic::BindingRegistry::announce(
+        element.get(), classIdOf(element, declared), created);
+    giveReference(element, created);
+    return announced;
+}
+
+kelvo::KvsInterfacePtr announceElementObject(ormel::ModelElement const& element,
+                                             kelvo::internal::InternedId declared) {
+    bool created = false;
+    kelvo::KvsInterfacePtr announced = kelvo::factory::basic::BindingRegistry::announceObject(
+        element.get(), classIdOf(element, declared), created);
+    giveReference(element, created);
     return announced;
 }
 
@@ -35,24 +75,9 @@ zxArray_tag* announceElement(ormel::ModelElement const& element,
 
 namespace kelvo::factory {
 
-void Marshaler<varnock::repository::internal::kx::ObjectPolicy>::writeList(
-    std::vector<ormel::ModelElement> const& elements, KvsValue& out,
-    internal::InternedId declared) {
-    if (elements.empty()) {
-        out.array = omCreateKELVOEmpty(declared);
-        return;
-    }
-    matrix::unique_array list(omCreateKELVOMatrix(
-        1, elements.size(), internal::makeInterned("zorbel.mixin.Heterogeneous")));
-    auto const nullClass =
-        varnock::repository::internal::kx::hostClassId(ormel::ModelElement::metaClass());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        matrix::unique_array const announced(
-            varnock::repository::internal::kx::announceElement(elements[i], nullClass));
-        omSetArrayElement(list.get(), i, omGetArrayElement(announced.get(), 0).get());
-    }
-    omSetClassOfHeterogeneousArray(list.get());
-    out.array = list.release();
+internal::InternedId Marshaler<varnock::repository::internal::kx::ObjectPolicy>::heterogeneousId() {
+    static internal::InternedId const id = internal::makeInterned("zorbel.mixin.Heterogeneous");
+    return id;
 }
 
 }  // namespace kelvo::factory

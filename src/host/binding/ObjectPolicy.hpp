@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "kelvo/Interned.hpp"
+#include "kelvo/KvsInterface.hpp"
 #include "kelvo/KvsValue.hpp"
+#include "kelvo/ObjectArrays.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "ormel/ModelElement.hpp"
 #include "ormel/meta/Class.hpp"
 #include "target/Data.hpp"
 #include "target/Object.hpp"
 #include "target/Processor.hpp"
+#include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::kx {
 
@@ -34,6 +37,9 @@ ormel::ModelElement boundElement(zxArray_tag const* array, std::size_t index,
 // newly made host object its reference. A 1 x 1 array.
 zxArray_tag* announceElement(ormel::ModelElement const& element,
                              kelvo::internal::InternedId declared);
+// The same host object by itself.
+kelvo::KvsInterfacePtr announceElementObject(ormel::ModelElement const& element,
+                                             kelvo::internal::InternedId declared);
 
 }  // namespace varnock::repository::internal::kx
 
@@ -68,8 +74,21 @@ struct Marshaler<varnock::repository::internal::kx::ObjectPolicy> {
 
     template <class H>
     static void ToM(std::vector<H> const& elements, KvsValue& out, internal::InternedId declared) {
-        writeList(std::vector<ormel::ModelElement>(elements.begin(), elements.end()), out,
-                  declared);
+        if (elements.empty()) {
+            out.array = omCreateKELVOEmpty(declared);
+            return;
+        }
+        matrix::unique_array list(omCreateKELVOMatrix(1, elements.size(), heterogeneousId()));
+        auto const nullClass =
+            varnock::repository::internal::kx::hostClassId(ormel::ModelElement::metaClass());
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+            omSetArrayElement(
+                list.get(), i,
+                varnock::repository::internal::kx::announceElementObject(elements[i], nullClass)
+                    .get());
+        }
+        omSetClassOfHeterogeneousArray(list.get());
+        out.array = list.release();
     }
 
     static void ToSingle(ormel::ModelElement const& element, KvsValue& out,
@@ -78,8 +97,7 @@ struct Marshaler<varnock::repository::internal::kx::ObjectPolicy> {
     }
 
 private:
-    static void writeList(std::vector<ormel::ModelElement> const& elements, KvsValue& out,
-                          internal::InternedId declared);
+    static internal::InternedId heterogeneousId();
 };
 
 using ObjectMarshaler = Marshaler<varnock::repository::internal::kx::ObjectPolicy>;

@@ -123,9 +123,28 @@ void GlobalChangeCallback::operator()() const {
     }
 }
 
+namespace {
+
+[[noreturn]] void refuse() {
+    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+}
+
+std::shared_ptr<HostCodeForRepository const> hostCodeForRepository() {
+    return std::dynamic_pointer_cast<HostCodeForRepository const>(rhu::RequestContext::current());
+}
+
+}  // namespace
+
 void refuseChangeFromHostCodeForRepository() {
-    if (std::dynamic_pointer_cast<HostCodeForRepository const>(rhu::RequestContext::current())) {
-        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+    if (hostCodeForRepository()) {
+        refuse();
+    }
+}
+
+void refuseSubscriptionFromHostCodeForPredicate() {
+    auto const context = hostCodeForRepository();
+    if (context && context->caller == HostCodeForRepository::Caller::Predicate) {
+        refuse();
     }
 }
 

@@ -76,5 +76,8 @@ public:
 // std::system_error with resource_deadlock_would_occur when the calling thread runs host code for
 // a predicate or a change callback, or acts for one; nothing otherwise.
 void refuseChangeFromHostCodeForRepository();
+// The same for host code run for a predicate only: a subscription waits for every layer's lock
+// exclusively, which the predicate's get holds shared.
+void refuseSubscriptionFromHostCodeForPredicate();
 
 }  // namespace varnock::repository::internal::kx

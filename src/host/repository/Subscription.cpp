@@ -48,6 +48,7 @@ void SubscribeToGlobalChanges::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
     if (evaluateHandleCount(*machine, "nargout", handle) > 0) {
         raiseInternal<std::invalid_argument>(internal_errors::HandleReturnsOutputs);
     }
+    repository::internal::kx::refuseSubscriptionFromHostCodeForPredicate();
     std::shared_ptr<ISubscription> const subscription = repository::subscribeToGlobalChanges(
         std::function<void()>(GlobalChangeCallback(machine, handle)));
     std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new SubscriptionWrapper(subscription));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <set>
+#include <shared_mutex>
 
 #include "kelvo/KvsDictionary.hpp"
 
@@ -16,7 +18,7 @@ KvsClass::KvsClass(std::string fullName, KvsClassInfo* info)
     : name_(std::move(fullName)), id_(internal::makeInterned(name_)), info_(info) {}
 
 KvsClass* KvsClass::getClass(internal::InternedId name, KvsClient* client) {
-    return KvsDictionary::findClass(internal::nameOf(name), client);
+    return KvsDictionary::findClassById(name, client);
 }
 
 void KvsClass::addMethod(KvsMethodInfo* method) {
@@ -38,8 +40,12 @@ void KvsClass::addEnumerator(KvsEnumInfo* enumerator) {
 }
 
 void KvsClass::addSuperclass(internal::InternedId superclass, int, int, int) {
-    std::lock_guard lock(membersMutex_);
-    superclasses_.push_back(superclass);
+    {
+        std::lock_guard lock(membersMutex_);
+        superclasses_.push_back(superclass);
+    }
+    std::unique_lock lock(conformanceMutex_);
+    conformance_.clear();
 }
 
 KvsIterator KvsClass::findMethods(internal::InternedId name) const {
@@ -99,6 +105,22 @@ KvsEnumInfo* KvsClass::findEnumerator(std::string const& name) const {
 }
 
 bool KvsClass::conformsTo(internal::InternedId other) const {
+    if (other == id_) {
+        return true;
+    }
+    {
+        std::shared_lock lock(conformanceMutex_);
+        if (auto const known = conformance_.find(other); known != conformance_.end()) {
+            return known->second;
+        }
+    }
+    bool const answer = searchSuperclasses(other);
+    std::unique_lock lock(conformanceMutex_);
+    conformance_.emplace(other, answer);
+    return answer;
+}
+
+bool KvsClass::searchSuperclasses(internal::InternedId other) const {
     std::deque<KvsClass const*> open{this};
     std::set<KvsClass const*> seen;
     while (!open.empty()) {
@@ -111,7 +133,7 @@ bool KvsClass::conformsTo(internal::InternedId other) const {
             return true;
         }
         for (internal::InternedId super : cls->getSuperclassesLocked()) {
-            open.push_back(KvsDictionary::findClass(internal::nameOf(super)));
+            open.push_back(KvsDictionary::findClassById(super));
         }
     }
     return false;

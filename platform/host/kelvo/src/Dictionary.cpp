@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "kelvo/Errors.hpp"
 #include "kelvo/KvsClass.hpp"
@@ -55,6 +57,9 @@ struct State {
     std::set<std::string> unknown;
     std::vector<KvsDictionary::Entry> log;
     std::function<std::optional<ForeignClass>(std::string const&)> resolver;
+    // Class objects by the interned name they were asked for (aliases included).
+    std::shared_mutex byIdMutex;
+    std::unordered_map<internal::InternedId, KvsClass*> byId;
 
     State() {
         auto int32 = std::make_unique<KvsClass>("int32", nullptr);
@@ -165,6 +170,27 @@ KvsClass* KvsDictionary::findClass(std::string const& name, KvsClient* client) {
         return s.classes.emplace(full, std::move(made)).first->second.get();
     }
     cls->ensureDefined(client);
+    return cls;
+}
+
+KvsClass* KvsDictionary::findClassById(internal::InternedId name, KvsClient* client) {
+    State& s = state();
+    KvsClass* cls = nullptr;
+    {
+        std::shared_lock lock(s.byIdMutex);
+        if (auto const found = s.byId.find(name); found != s.byId.end()) {
+            cls = found->second;
+        }
+    }
+    if (cls != nullptr) {
+        cls->ensureDefined(client);
+        return cls;
+    }
+    cls = findClass(internal::nameOf(name), client);
+    if (cls != nullptr) {
+        std::unique_lock lock(s.byIdMutex);
+        s.byId.emplace(name, cls);
+    }
     return cls;
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "kelvo/BindingRegistry.hpp"
@@ -23,7 +25,10 @@ namespace {
 // One lock for every host object's count and binding, and for the registry of bindings.
 struct Bindings {
     std::mutex mutex;
-    std::unordered_map<void const*, KvsInterface*> natives;
+    // Every change happens under the mutex, so the map's nodes can come from an unsynchronised
+    // pool: a host get that hands out thousands of objects then reuses the nodes of the last.
+    std::pmr::unsynchronized_pool_resource pool;
+    std::pmr::unordered_map<void const*, KvsInterface*> natives{&pool};
 };
 
 Bindings& bindings() {
@@ -52,8 +57,27 @@ public:
 };
 
 ObjectArrayData* objectData(zxArray_tag const* array) {
-    return array == nullptr ? nullptr : dynamic_cast<ObjectArrayData*>(zxGetObjectData(array));
+    zxObjectData* data = array == nullptr ? nullptr : zxGetObjectData(array);
+    return data != nullptr && typeid(*data) == typeid(ObjectArrayData)
+               ? static_cast<ObjectArrayData*>(data)
+               : nullptr;
 }
+
+// Host objects are made and ended by the thousand in one host call; each thread keeps the
+// storage of the ones it ended for the next it makes.
+struct FreeObjects {
+    std::vector<void*> storage;
+    bool alive = true;
+    ~FreeObjects() {
+        alive = false;
+        for (void* item : storage) {
+            ::operator delete(item);
+        }
+    }
+};
+
+thread_local FreeObjects freeObjects;
+constexpr std::size_t keptObjects = 1 << 16;
 
 KvsClass* requireClass(internal::InternedId classId) {
     KvsClass* cls = KvsClass::getClass(classId, nullptr);
@@ -101,13 +125,44 @@ struct ObjectAccess {
         }
         return native;
     }
-    static long& refs(KvsInterface& object) { return object.refs_; }
+    // One more reference, unless the object is already dying.
+    static bool tryAddRef(KvsInterface& object) {
+        long count = object.refs_.load(std::memory_order_relaxed);
+        while (count != 0) {
+            if (object.refs_.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) {
+                return true;
+            }
+        }
+        return false;
+    }
     static void clear(KvsInterface& object) { object.native_ = nullptr; }
     static void bind(KvsInterface& object, void* native) {
         object.native_ = native;
         bindings().natives[native] = &object;
     }
 };
+
+void* KvsInterface::operator new(std::size_t size) {
+    auto& free = freeObjects;
+    if (free.alive && !free.storage.empty()) {
+        void* item = free.storage.back();
+        free.storage.pop_back();
+        return item;
+    }
+    return ::operator new(size);
+}
+
+void KvsInterface::operator delete(void* storage) noexcept {
+    auto& free = freeObjects;
+    if (free.alive && free.storage.size() < keptObjects) {
+        try {
+            free.storage.push_back(storage);
+            return;
+        } catch (...) {
+        }
+    }
+    ::operator delete(storage);
+}
 
 KvsInterface* KvsInterface::create(KvsClass* cls) {
     return new KvsInterface(cls);
@@ -144,22 +199,21 @@ void KvsInterface::setUnderlyingArray(zxArray_tag* array) {
 }
 
 void KvsInterface::addRef() {
-    std::lock_guard lock(bindings().mutex);
-    ++refs_;
+    refs_.fetch_add(1, std::memory_order_relaxed);
 }
 
 long KvsInterface::referenceCount() const {
-    std::lock_guard lock(bindings().mutex);
-    return refs_;
+    return refs_.load(std::memory_order_relaxed);
 }
 
+// Once the count is zero nothing brings the object back: announce makes a new one instead.
 void KvsInterface::release() {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
     void* native = nullptr;
     {
         std::lock_guard lock(bindings().mutex);
-        if (--refs_ > 0) {
-            return;
-        }
         native = ObjectAccess::detach(*this);
     }
     unbind(class_, native);
@@ -204,27 +258,31 @@ zxArray_tag* BindingRegistry::announce(void* native, internal::InternedId classI
 }
 
 zxArray_tag* BindingRegistry::announce(void* native, internal::InternedId classId, bool& created) {
+    KvsInterfacePtr object = announceObject(native, classId, created);
+    auto data = std::make_unique<ObjectArrayData>(object->getClass()->getClassId(), 1);
+    data->elements[0] = object.get();
+    zxArray_tag* array = zxCreateObjectArray(1, 1, std::move(data));
+    object.release();
+    return array;
+}
+
+KvsInterfacePtr BindingRegistry::announceObject(void* native, internal::InternedId classId,
+                                                bool& created) {
     KvsClass* cls = requireClass(classId);
     created = true;
     if (native == nullptr) {
-        return single(KvsInterface::create(cls));
+        return KvsInterfacePtr(KvsInterface::create(cls));
     }
-    KvsInterface* object = nullptr;
-    {
-        std::lock_guard lock(bindings().mutex);
-        auto& natives = bindings().natives;
-        if (auto found = natives.find(native); found != natives.end()) {
-            object = found->second;
-            ++ObjectAccess::refs(*object);
-            created = false;
-        }
+    std::lock_guard lock(bindings().mutex);
+    auto& natives = bindings().natives;
+    auto found = natives.find(native);
+    if (found != natives.end() && ObjectAccess::tryAddRef(*found->second)) {
+        created = false;
+        return KvsInterfacePtr(found->second);
     }
-    if (object == nullptr) {
-        object = KvsInterface::create(cls);
-        std::lock_guard lock(bindings().mutex);
-        ObjectAccess::bind(*object, native);
-    }
-    return single(object);
+    KvsInterface* object = KvsInterface::create(cls);
+    ObjectAccess::bind(*object, native);
+    return KvsInterfacePtr(object);
 }
 
 void BindingRegistry::announceForConstructor(void* wrapper, internal::InternedId, KvsValue& object,

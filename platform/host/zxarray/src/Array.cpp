@@ -82,7 +82,9 @@ zxArray_tag* zxCreateCharMatrix(std::size_t rows, std::size_t cols, std::u16stri
     }
     zxArray_tag* array = make(zxCHAR_CLASS, {rows, cols});
     array->bytes.resize(chars.size() * sizeof(char16_t));
-    std::memcpy(array->bytes.data(), chars.data(), array->bytes.size());
+    if (!chars.empty()) {
+        std::memcpy(array->bytes.data(), chars.data(), array->bytes.size());
+    }
     return array;
 }
 
@@ -269,7 +271,9 @@ std::u16string zxGetChars(zxArray_tag const* array) {
         return {};
     }
     std::u16string chars(array->bytes.size() / sizeof(char16_t), u'\0');
-    std::memcpy(chars.data(), array->bytes.data(), array->bytes.size());
+    if (!chars.empty()) {
+        std::memcpy(chars.data(), array->bytes.data(), array->bytes.size());
+    }
     return chars;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kelvo/Interned.hpp"
+#include "kelvo/KvsInterface.hpp"
 #include "kelvo/KvsValue.hpp"
 
 struct zxArray_tag;
@@ -21,6 +22,9 @@ public:
     // The host object bound to the native, made when there is none (created is then set). A null
     // native gives a fresh unbound object of the class. A 1 x 1 array.
     static zxArray_tag* announce(void* native, internal::InternedId classId, bool& created);
+    // The same host object by itself, for writers that put it into an array of their own.
+    static KvsInterfacePtr announceObject(void* native, internal::InternedId classId,
+                                          bool& created);
     // Binds the host object under construction (element 0 of the array) to the wrapper.
     static void announceForConstructor(void* wrapper, internal::InternedId classId,
                                        KvsValue& object, bool owns);

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelvo/Interned.hpp"
@@ -89,6 +91,7 @@ public:
 
 private:
     std::vector<internal::InternedId> getSuperclassesLocked() const;
+    bool searchSuperclasses(internal::InternedId other) const;
 
     std::string name_;
     internal::InternedId id_;
@@ -101,6 +104,9 @@ private:
     void (*releaseNative_)(void*) = nullptr;
     std::once_flag defined_;
     mutable std::mutex membersMutex_;
+    // Answers of conformsTo, which the host asks for every object it reads.
+    mutable std::shared_mutex conformanceMutex_;
+    mutable std::unordered_map<internal::InternedId, bool> conformance_;
 };
 
 }  // namespace kelvo

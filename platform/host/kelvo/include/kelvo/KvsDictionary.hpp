@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvo/Interned.hpp"
 #include "kelvo/KvsInfo.hpp"
 
 namespace kelvo {
@@ -44,6 +45,8 @@ public:
     // The class object of a name (alias, registered, builtin or foreign), defined on first use;
     // null when nothing has that name.
     static KvsClass* findClass(std::string const& name, KvsClient* client = nullptr);
+    // The same by interned name, without alias resolution's text lookups once the class is known.
+    static KvsClass* findClassById(internal::InternedId name, KvsClient* client = nullptr);
     static KvsClassInfo* findClassInfo(std::string const& name);
     static KvsMethodInfo* findFunction(std::string const& fullName);
     // The full name an alias names, or the name itself.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <utility>
 
 #include "kelvo/Interned.hpp"
@@ -36,6 +38,9 @@ public:
     static KvsInterface* create(KvsClass* cls);
 
 private:
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage) noexcept;
+
     explicit KvsInterface(KvsClass* cls) : class_(cls) {}
     ~KvsInterface();
 
@@ -44,7 +49,7 @@ private:
     KvsClass* class_;
     void* native_ = nullptr;
     bool deleted_ = false;
-    long refs_ = 1;
+    std::atomic<long> refs_{1};
     zxArray_tag* underlying_ = nullptr;
 };
 
@@ -72,6 +77,8 @@ public:
     }
 
     KvsInterface* get() const { return object_; }
+    // Gives the reference up to the caller.
+    KvsInterface* release() { return std::exchange(object_, nullptr); }
     KvsInterface* operator->() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
 

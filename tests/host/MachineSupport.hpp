@@ -1,0 +1,75 @@
+#pragma once
+
+// A virtual machine for host tests: current on the test's thread while the fixture lives, with
+// host functions defined as callables and handles to them.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostSupport.hpp"
+#include "foundation/core/except/IException.hpp"
+#include "resource_core/BaseMsgID.hpp"
+#include "rhu/RHU.hpp"
+
+namespace host {
+
+using Outputs = std::vector<matrix::unique_array>;
+using rhu::RHU;
+
+inline Outputs outputs(zxArray_tag* first) {
+    Outputs out;
+    out.emplace_back(first);
+    return out;
+}
+
+inline RHU::Function answering(bool value) {
+    return [value](RHU::Arguments const&, std::size_t) {
+        return outputs(zxCreateLogicalScalar(value));
+    };
+}
+
+inline RHU::Function doingNothing() {
+    return [](RHU::Arguments const&, std::size_t) { return Outputs{}; };
+}
+
+struct Machine {
+    std::shared_ptr<RHU> vm = RHU::create();
+    rhu::CurrentRHUGuard current{vm};
+
+    // Defines the function and answers a handle to it.
+    Array function(std::string const& name, double nargin, double nargout, RHU::Function body) {
+        vm->define(name, nargin, nargout, std::move(body));
+        return Array(zxCreateFunctionHandle(name));
+    }
+
+    // The log's requests of one function ("feval", "nargin", "nargout").
+    std::vector<RHU::Request> requests(std::string const& function) const {
+        std::vector<RHU::Request> found;
+        for (RHU::Request const& request : vm->requests()) {
+            if (request.function == function) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+};
+
+// The first argument of a message failure as UTF-16 text, empty when there is none.
+inline std::u16string firstTextArgument(std::function<void()> const& action) {
+    try {
+        action();
+    } catch (foundation::core::except::IMsgIDException const& e) {
+        auto const& arguments = e.GetBaseMsgIDObj().arguments();
+        if (!arguments.empty() && std::holds_alternative<std::u16string>(arguments.front())) {
+            return std::get<std::u16string>(arguments.front());
+        }
+    }
+    return {};
+}
+
+inline Array subscribe(zxArray_tag* handle) {
+    return driver::callFunction("varnock.internal.repository.subscribeToGlobalChanges", {handle});
+}
+
+}  // namespace host

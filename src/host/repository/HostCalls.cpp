@@ -19,10 +19,19 @@ namespace {
     raise<TypeManagement::InvalidTypeForReturnArgument>(bq::i18n::to_ustring(function));
 }
 
+std::shared_ptr<HostCodeForRepository const> const& contextOf(
+    HostCodeForRepository::Caller caller) {
+    static auto const predicate =
+        std::make_shared<HostCodeForRepository const>(HostCodeForRepository::Caller::Predicate);
+    static auto const callback = std::make_shared<HostCodeForRepository const>(
+        HostCodeForRepository::Caller::ChangeCallback);
+    return caller == HostCodeForRepository::Caller::Predicate ? predicate : callback;
+}
+
 rhu::Future<rhu::Result> request(rhu::RHU& machine, std::string const& function,
                                  rhu::RHU::Arguments const& arguments, std::uint64_t nargout,
                                  HostCodeForRepository::Caller caller) {
-    rhu::RequestContext::Scope const onBehalf(std::make_shared<HostCodeForRepository>(caller));
+    rhu::RequestContext::Scope const onBehalf(contextOf(caller));
     return machine.feval(function, arguments, nargout, cmddistributor::RunOptions(),
                          machine.createRequestID());
 }
@@ -80,7 +89,7 @@ double evaluateHandleCount(rhu::RHU& machine, std::string const& function, zxArr
 
 bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
     // The element's host object lives until the request is done and is destroyed after it.
-    matrix::unique_array const object(
+    matrix::unique_array const object = matrix::from_zorbel(
         announceElement(element, hostClassId(ormel::ModelElement::metaClass())));
     element = ormel::ModelElement();
     rhu::Future<rhu::Result> future = request(*machine, "feval", {handle, object.get()}, 1,

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <stdexcept>
 #include <typeinfo>
-#include <unordered_map>
 
+#include "PointerMap.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/Errors.hpp"
 #include "kelvo/KvsClass.hpp"
@@ -25,10 +24,7 @@ namespace {
 // One lock for every host object's count and binding, and for the registry of bindings.
 struct Bindings {
     std::mutex mutex;
-    // Every change happens under the mutex, so the map's nodes can come from an unsynchronised
-    // pool: a host get that hands out thousands of objects then reuses the nodes of the last.
-    std::pmr::unsynchronized_pool_resource pool;
-    std::pmr::unordered_map<void const*, KvsInterface*> natives{&pool};
+    detail::PointerMap<KvsInterface*> natives;
 };
 
 Bindings& bindings() {
@@ -80,10 +76,18 @@ thread_local FreeObjects freeObjects;
 constexpr std::size_t keptObjects = 1 << 16;
 
 KvsClass* requireClass(internal::InternedId classId) {
+    // A list is mostly of one class: the last one asked on this thread is kept at hand.
+    thread_local internal::InternedId lastId = nullptr;
+    thread_local KvsClass* lastClass = nullptr;
+    if (classId == lastId) {
+        return lastClass;
+    }
     KvsClass* cls = KvsClass::getClass(classId, nullptr);
     if (cls == nullptr) {
         raiseHostError<Invoke::UnknownName>(internal::nameOf(classId));
     }
+    lastId = classId;
+    lastClass = cls;
     return cls;
 }
 
@@ -117,9 +121,9 @@ struct ObjectAccess {
         void* native = object.native_;
         if (native != nullptr) {
             auto& natives = bindings().natives;
-            if (auto found = natives.find(native);
-                found != natives.end() && found->second == &object) {
-                natives.erase(found);
+            if (KvsInterface** found = natives.find(native);
+                found != nullptr && *found == &object) {
+                natives.erase(native);
             }
             object.native_ = nullptr;
         }
@@ -138,7 +142,7 @@ struct ObjectAccess {
     static void clear(KvsInterface& object) { object.native_ = nullptr; }
     static void bind(KvsInterface& object, void* native) {
         object.native_ = native;
-        bindings().natives[native] = &object;
+        bindings().natives.set(native, &object);
     }
 };
 
@@ -274,11 +278,10 @@ KvsInterfacePtr BindingRegistry::announceObject(void* native, internal::Interned
         return KvsInterfacePtr(KvsInterface::create(cls));
     }
     std::lock_guard lock(bindings().mutex);
-    auto& natives = bindings().natives;
-    auto found = natives.find(native);
-    if (found != natives.end() && ObjectAccess::tryAddRef(*found->second)) {
+    if (KvsInterface** found = bindings().natives.find(native);
+        found != nullptr && ObjectAccess::tryAddRef(**found)) {
         created = false;
-        return KvsInterfacePtr(found->second);
+        return KvsInterfacePtr(*found);
     }
     KvsInterface* object = KvsInterface::create(cls);
     ObjectAccess::bind(*object, native);
@@ -295,16 +298,16 @@ void BindingRegistry::announceForConstructor(void* wrapper, internal::InternedId
 void BindingRegistry::retract(void const* native) {
     std::lock_guard lock(bindings().mutex);
     auto& natives = bindings().natives;
-    if (auto found = natives.find(native); found != natives.end()) {
-        KvsInterface* object = found->second;
-        natives.erase(found);
+    if (KvsInterface** found = natives.find(native); found != nullptr) {
+        KvsInterface* object = *found;
+        natives.erase(native);
         ObjectAccess::clear(*object);
     }
 }
 
 bool BindingRegistry::isBound(void const* native) {
     std::lock_guard lock(bindings().mutex);
-    return bindings().natives.count(native) != 0;
+    return bindings().natives.find(native) != nullptr;
 }
 
 }  // namespace basic

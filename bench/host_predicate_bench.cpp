@@ -13,7 +13,7 @@
 #include <boost/uuid/nil_generator.hpp>
 
 #include "host/ModuleEntry.hpp"
-#include "host/repository/TargetRepository.hpp"
+#include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/bridge/ModelClasses.hpp"
 #include "kelvo/driver/HostDriver.hpp"

@@ -7,7 +7,7 @@ packages=(
     libboost-dev libboost-thread-dev libboost-system-dev
     libicu-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang-format
+    clang-format python3
 )
 
 missing=()

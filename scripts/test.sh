@@ -2,6 +2,8 @@
 # Installs what the build needs, then builds and tests every configuration:
 # the normal build, AddressSanitizer + UndefinedBehaviorSanitizer, and
 # ThreadSanitizer for the tests labelled "threads". Warnings are errors.
+# After the normal build the package is installed into a scratch prefix and an
+# outside project (examples/consumer) is built and run against it alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +19,19 @@ run_preset() {
     ctest --preset "${preset}" -j "${jobs}" --timeout 900 "$@"
 }
 
+run_package() (
+    echo "=== package ==="
+    scratch=$(mktemp -d)
+    trap 'rm -rf "${scratch}"' EXIT
+    cmake --install build/normal --prefix "${scratch}/prefix"
+    bash scripts/check_package.sh "${scratch}/prefix"
+    cmake -S examples/consumer -B "${scratch}/consumer" -G Ninja \
+        -DCMAKE_PREFIX_PATH="${scratch}/prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror"
+    cmake --build "${scratch}/consumer"
+    "${scratch}/consumer/consumer"
+)
+
 run_preset normal
+run_package
 run_preset sanitize
 run_preset tsan -L threads

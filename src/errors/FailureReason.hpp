@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "errors/Exception.hpp"
+#include "varnock/errors/Exception.hpp"
 
 namespace varnock::repository {
 

@@ -15,6 +15,8 @@ inline constexpr char const* NotInnerContext =
 inline constexpr char const* NonRecursiveNeedsTargetRepository =
     "NonRecursiveTargetRepository only supports targetrepository::internal::TargetRepository "
     "instances.";
+inline constexpr char const* NoFileExportFactory =
+    "Repository was made without a file-export factory.";
 inline constexpr char const* SubscriberNotAlive =
     "Subscriber is no longer alive. Check subscriber availability with 'alive' method.";
 inline constexpr char const* SerializerNonObjectCollection =

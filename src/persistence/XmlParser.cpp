@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "ormel/Value.hpp"
 #include "ormel/io/ModelBuilder.hpp"
 #include "ormel/io/ParseCustomizer.hpp"
 #include "ormel/io/XmlParser.hpp"
 #include "target/Data.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace varnock::repository::internal {
 

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "ormel/io/SerializationOutput.hpp"
 #include "ormel/log/Span.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace varnock::repository::internal {
 

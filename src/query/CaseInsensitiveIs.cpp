@@ -1,4 +1,4 @@
-#include "query/CaseInsensitiveIs.hpp"
+#include "varnock/query/CaseInsensitiveIs.hpp"
 
 #include <algorithm>
 

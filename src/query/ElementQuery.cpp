@@ -1,4 +1,4 @@
-#include "query/ElementQuery.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "query/PropertyQuery.hpp"
+#include "varnock/query/PropertyQuery.hpp"
 
-#include "query/CaseInsensitiveIs.hpp"
-#include "query/Is.hpp"
-#include "query/Query.hpp"
 #include "target/Object.hpp"
 #include "values/VariantTypeVisitor.hpp"
+#include "varnock/query/CaseInsensitiveIs.hpp"
+#include "varnock/query/Is.hpp"
+#include "varnock/query/Query.hpp"
 
 namespace varnock::repository::internal {
 

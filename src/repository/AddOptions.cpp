@@ -1,10 +1,7 @@
-#include "repository/AddOptions.hpp"
+#include "varnock/repository/AddOptions.hpp"
 
 namespace varnock::repository {
 
-bool AddOptions::operator==(AddOptions const& other) const {
-    return DataSource == other.DataSource && AddHiddenAssociations == other.AddHiddenAssociations &&
-           SuppressOutput == other.SuppressOutput;
-}
+bool AddOptions::operator==(AddOptions const& other) const = default;
 
 }  // namespace varnock::repository

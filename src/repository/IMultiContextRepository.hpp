@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "repository/DataSource.hpp"
-#include "repository/ITargetRepository.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/DataSource.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 
 namespace varnock::repository::datacontext {
 class IDataContext;
@@ -21,6 +21,13 @@ public:
                                 std::shared_ptr<datacontext::IDataContext> context) = 0;
     virtual bool isReadOnly(DataSource const& source) const = 0;
     virtual DataSource getDataSource(target::Object const& object) const = 0;
+
+    // A copy of this repository whose entry for source is replacement, which must wrap the same
+    // innermost context as that entry: a concurrent context that holds its own lock hands it
+    // down so that lookups in its layer skip that lock. Raises the internal logic error unless
+    // the repository supports it.
+    virtual std::unique_ptr<IMultiContextRepository> withContextReplaced(
+        DataSource source, std::shared_ptr<datacontext::IDataContext> replacement) const;
 };
 
 }  // namespace varnock::repository::internal

@@ -1,12 +1,7 @@
-#include "repository/RemoveOptions.hpp"
+#include "varnock/repository/RemoveOptions.hpp"
 
 namespace varnock::repository {
 
-bool RemoveOptions::operator==(RemoveOptions const& other) const {
-    return IncludeAssociations == other.IncludeAssociations &&
-           IgnoreReusedObjects == other.IgnoreReusedObjects &&
-           RemoveHiddenAssociations == other.RemoveHiddenAssociations &&
-           SuppressOutput == other.SuppressOutput;
-}
+bool RemoveOptions::operator==(RemoveOptions const& other) const = default;
 
 }  // namespace varnock::repository

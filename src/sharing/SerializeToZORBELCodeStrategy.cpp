@@ -14,10 +14,10 @@
 #include "ormel/Model.hpp"
 #include "ormel/ModelConstellation.hpp"
 #include "ormel/meta/PrimitiveType.hpp"
-#include "repository/DataSource.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "sharing/HostText.hpp"
 #include "varnock/foundation/utils/ValueToString.hpp"
+#include "varnock/repository/DataSource.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
 
 namespace varnock::repository::internal::sharing {

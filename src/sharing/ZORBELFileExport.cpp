@@ -11,11 +11,11 @@
 #include "bq/filesystem/PathForm.hpp"
 #include "bq/filesystem/PathParts.hpp"
 #include "bq/i18n/String.hpp"
-#include "errors/ExportMessages.hpp"
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "sharing/SerializeToZORBELCodeStrategy.hpp"
+#include "varnock/errors/ExportMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 #include "zx/Matrix.hpp"
 
@@ -135,6 +135,14 @@ void ZORBELFileExport::run(std::vector<target::Object> const& objects) {
         raise<varnock::Export::NoObjectsExported>();
     }
     writeFile(file, fileText(functionName, strategy->getCode(), names));
+}
+
+std::unique_ptr<IFileExport> ZORBELFileExportFactory::create(
+    FileExportType type, IMultiContextRepository* repository) const {
+    if (type != FileExportType::Zorbel) {
+        return nullptr;
+    }
+    return std::make_unique<ZORBELFileExport>(repository);
 }
 
 }  // namespace varnock::repository::internal::sharing

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "repository/IFileExport.hpp"
+#include "repository/IFileExportFactory.hpp"
 #include "repository/IMultiContextRepository.hpp"
+#include "varnock/repository/IFileExport.hpp"
 
 namespace varnock::repository::internal::sharing {
 
@@ -29,6 +30,13 @@ private:
     IMultiContextRepository* repository;
     std::u16string path = u"registerTargets.zbl";
     bool overwriteOutput = false;
+};
+
+// Makes a ZORBELFileExport for FileExportType::Zorbel and nothing for any other type.
+class ZORBELFileExportFactory : public IFileExportFactory {
+public:
+    std::unique_ptr<IFileExport> create(FileExportType type,
+                                        IMultiContextRepository* repository) const override;
 };
 
 }  // namespace varnock::repository::internal::sharing

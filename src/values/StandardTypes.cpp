@@ -1,4 +1,4 @@
-#include "values/StandardTypes.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 #include <mutex>
 #include <string>

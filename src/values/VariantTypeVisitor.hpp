@@ -12,11 +12,11 @@
 
 #include "errors/InternalErrors.hpp"
 #include "errors/Raise.hpp"
-#include "errors/TypeManagementMessages.hpp"
 #include "ormel/ModelElement.hpp"
 #include "ormel/meta/Class.hpp"
 #include "target/Data.hpp"
-#include "values/Variant.hpp"
+#include "varnock/errors/TypeManagementMessages.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace varnock::utilities::types {
 

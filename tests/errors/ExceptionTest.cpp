@@ -3,14 +3,14 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "errors/CommandMessages.hpp"
-#include "errors/DataMessages.hpp"
-#include "errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "ormel/messages/CannotCastIncompatibleTypes.hpp"
 #include "ormel/reportException.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/DataMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace except = foundation::core::except;
 using varnock::repository::Exception;

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "errors/FailureReason.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
-#include "errors/TypeManagementMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/errors/TypeManagementMessages.hpp"
 
 using namespace varnock::repository;
 using targetrepository::Operations::ParseError;

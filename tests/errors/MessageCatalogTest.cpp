@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "bq/i18n/MessageCatalog.hpp"
-#include "errors/CommandMessages.hpp"
-#include "errors/DataMessages.hpp"
-#include "errors/ExportMessages.hpp"
-#include "errors/OperationsMessages.hpp"
-#include "errors/QueryAPIMessages.hpp"
-#include "errors/TypeManagementMessages.hpp"
 #include "ormel/messages/CannotCastIncompatibleTypes.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/DataMessages.hpp"
+#include "varnock/errors/ExportMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
+#include "varnock/errors/TypeManagementMessages.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HostSupport.hpp"
-#include "host/repository/AddOptions.hpp"
+#include "host/repository/AddOptionsWrapper.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsDictionary.hpp"

@@ -11,7 +11,7 @@
 #include "foundation/core/except/Exception.hpp"
 #include "foundation/zorbeldata/InvalidArrayTypeException.hpp"
 #include "host/binding/ObjectPolicy.hpp"
-#include "host/repository/TargetRepository.hpp"
+#include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/KvsDictionary.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "target/Processor.hpp"

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "HostSupport.hpp"
-#include "host/repository/TargetRepository.hpp"
+#include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsDictionary.hpp"
 #include "kelvo/factory/Marshaler.hpp"
-#include "repository/helpers/HardwareImplementation.hpp"
 #include "target/FPGA.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/compatibility/HardwareImplementationComponent.hpp"
+#include "varnock/repository/helpers/HardwareImplementation.hpp"
 
 namespace {
 

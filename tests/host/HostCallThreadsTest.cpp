@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "MachineSupport.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "HostSupport.hpp"
-#include "host/repository/AddOptions.hpp"
-#include "host/repository/FileExport.hpp"
+#include "host/repository/AddOptionsWrapper.hpp"
+#include "host/repository/FileExportWrapper.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "support/TextFiles.hpp"
 

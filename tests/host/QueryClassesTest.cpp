@@ -7,12 +7,12 @@
 
 #include "QuerySupport.hpp"
 #include "kelvo/KvsDictionary.hpp"
-#include "query/ElementQuery.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "support/Models.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/FPGA.hpp"
 #include "target/Processor.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 

@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "QuerySupport.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/Is.hpp"
-#include "query/Query.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/XmlDataContext.hpp"
+#include "repository/internal/DataContextRegistry.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/Models.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/Processor.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/Is.hpp"
+#include "varnock/query/Query.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 
@@ -38,10 +39,10 @@ void writeInstallation() {
     using varnock::repository::datacontext::XmlDataContext;
     fs::create_directories(installFile().parent_path());
     varnock::repository::internal::TargetRepository writer;
-    writer.addDataContext(
-        DataSource::ZorbelInstall,
-        std::make_shared<ConcurrentDataContext<XmlDataContext>>(std::make_shared<XmlDataContext>(
-            support::newFrozenModel(), installFile().u16string())));
+    writer.addDataContext(DataSource::ZorbelInstall,
+                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                              varnock::repository::internal::makeXmlDataContext(
+                                  support::newFrozenModel(), installFile().u16string())));
     auto const scratch = support::newModel();
     struct Cpu {
         std::u16string name;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "QuerySupport.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "support/QuietOptions.hpp"
 #include "support/Watchdog.hpp"
 #include "target/FPGA.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 

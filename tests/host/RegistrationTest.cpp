@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "HostSupport.hpp"
-#include "host/repository/TargetRepository.hpp"
+#include "host/repository/TargetRepositoryWrapper.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsDictionary.hpp"
 #include "kelvo/factory/Marshaler.hpp"

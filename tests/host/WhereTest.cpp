@@ -10,12 +10,12 @@
 #include "QuerySupport.hpp"
 #include "host/query/Where.hpp"
 #include "ormel/Value.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "support/Models.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/FPGA.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include "errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "ormel/Value.hpp"
 #include "resource_core/BaseMsgID.hpp"
@@ -16,6 +15,7 @@
 #include "support/TempFolder.hpp"
 #include "support/TextFiles.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/Exception.hpp"
 
 namespace persistence {
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "PersistenceSupport.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "persistence/XmlParser.hpp"
 #include "target/DataTypes.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "PersistenceSupport.hpp"
 #include "bq/i18n/String.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "errors/Raise.hpp"
 #include "persistence/XmlParser.hpp"
 #include "persistence/XmlSerializer.hpp"
@@ -16,6 +15,7 @@
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace {
 

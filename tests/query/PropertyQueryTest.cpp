@@ -5,8 +5,8 @@
 
 #include "Failures.hpp"
 #include "SampleModel.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/PropertyQuery.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/PropertyQuery.hpp"
 
 namespace {
 

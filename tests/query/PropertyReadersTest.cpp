@@ -7,9 +7,9 @@
 
 #include "Failures.hpp"
 #include "SampleModel.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/Is.hpp"
-#include "query/Query.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/Is.hpp"
+#include "varnock/query/Query.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "SampleModel.hpp"
-#include "query/Condition.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/Query.hpp"
-#include "values/Variant.hpp"
+#include "varnock/query/Condition.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/Query.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "SampleModel.hpp"
-#include "query/CaseInsensitiveIs.hpp"
-#include "query/Is.hpp"
+#include "varnock/query/CaseInsensitiveIs.hpp"
+#include "varnock/query/Is.hpp"
 
 namespace {
 

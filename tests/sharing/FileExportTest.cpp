@@ -6,14 +6,14 @@
 
 #include "ExportFixture.hpp"
 #include "bq/filesystem/PathForm.hpp"
-#include "errors/Exception.hpp"
-#include "errors/ExportMessages.hpp"
 #include "errors/InternalErrors.hpp"
-#include "errors/OperationsMessages.hpp"
-#include "repository/FileExportType.hpp"
-#include "repository/IFileExport.hpp"
 #include "target/DataType.hpp"
 #include "target/DataTypes.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/ExportMessages.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/repository/FileExportType.hpp"
+#include "varnock/repository/IFileExport.hpp"
 
 namespace {
 

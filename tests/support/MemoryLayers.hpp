@@ -5,14 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "repository/DataSource.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
+#include "sharing/ZORBELFileExport.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/QuietOptions.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace support {
 
@@ -34,6 +35,9 @@ struct MemoryLayers {
 
     explicit MemoryLayers(InstallationView const& installationView = {}) {
         using varnock::repository::DataSource;
+        repository.setFileExportFactory(
+            std::make_shared<
+                varnock::repository::internal::sharing::ZORBELFileExportFactory const>());
         for (auto source : {DataSource::ZorbelInstall, DataSource::UserInstall, DataSource::Session,
                             DataSource::TargetRepositoryLegacy}) {
             layer[source] = newMemoryLayer();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "repository/AddOptions.hpp"
-#include "repository/DataSource.hpp"
-#include "repository/RemoveOptions.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/DataSource.hpp"
+#include "varnock/repository/RemoveOptions.hpp"
 
 namespace support {
 

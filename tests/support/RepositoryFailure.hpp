@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/IException.hpp"
 #include "resource_core/BaseMsgID.hpp"
+#include "varnock/errors/IException.hpp"
 
 namespace support {
 

@@ -6,7 +6,7 @@
 
 #include "Failures.hpp"
 #include "SampleModel.hpp"
-#include "values/SetProperties.hpp"
+#include "values/setProperties.hpp"
 
 namespace {
 

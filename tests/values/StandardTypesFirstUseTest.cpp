@@ -8,8 +8,8 @@
 #include "Failures.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
 #include "ormel/meta/StandardTypes.hpp"
-#include "values/Get.hpp"
-#include "values/StandardTypes.hpp"
+#include "values/get.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 namespace {
 

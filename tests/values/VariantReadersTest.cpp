@@ -10,8 +10,8 @@
 #include "Failures.hpp"
 #include "SampleModel.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
-#include "values/Get.hpp"
 #include "values/VariantTypeVisitor.hpp"
+#include "values/get.hpp"
 #include "varnock/utilities/types/TypeToName.hpp"
 
 namespace {

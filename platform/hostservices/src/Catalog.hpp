@@ -3,6 +3,9 @@
 #include <span>
 #include <string_view>
 
+// Private to this library: not exported from its shared object.
+#pragma GCC visibility push(hidden)
+
 namespace bq::i18n::detail {
 
 struct CatalogEntry {
@@ -14,3 +17,5 @@ struct CatalogEntry {
 std::span<CatalogEntry const> englishCatalog();
 
 }  // namespace bq::i18n::detail
+
+#pragma GCC visibility pop

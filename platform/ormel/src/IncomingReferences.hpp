@@ -11,6 +11,9 @@
 
 #include "ormel/ModelElement.hpp"
 
+// Private to this library: not exported from its shared object.
+#pragma GCC visibility push(hidden)
+
 namespace ormel::detail {
 
 // Where a source element holds a reference: a single-value slot, or (with
@@ -91,3 +94,5 @@ struct IncomingReferences {
 };
 
 }  // namespace ormel::detail
+
+#pragma GCC visibility pop

@@ -55,6 +55,10 @@ struct ClassImpl::Layout {
 
 }  // namespace ormel::meta
 
+// Private to this library: not exported from its shared object. (The nested classes above take
+// their enclosing class's visibility.)
+#pragma GCC visibility push(hidden)
+
 namespace ormel::detail {
 
 // Slot alternatives.
@@ -245,3 +249,5 @@ struct ElementAccess {
 std::string narrow(std::u16string_view text);
 
 }  // namespace ormel::detail
+
+#pragma GCC visibility pop

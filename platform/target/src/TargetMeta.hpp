@@ -6,6 +6,9 @@
 #include "ormel/meta/Enum.hpp"
 #include "ormel/meta/Property.hpp"
 
+// Private to this library: not exported from its shared object.
+#pragma GCC visibility push(hidden)
+
 namespace target::detail {
 
 // The classes, enumerations and properties of the product model, defined together on first use
@@ -46,3 +49,5 @@ struct TargetMeta {
 TargetMeta const& meta();
 
 }  // namespace target::detail
+
+#pragma GCC visibility pop

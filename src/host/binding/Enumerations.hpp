@@ -10,8 +10,8 @@
 #include "kelvo/KvsValue.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "kelvo/factory/Members.hpp"
-#include "repository/DataSource.hpp"
-#include "repository/FileExportType.hpp"
+#include "varnock/repository/DataSource.hpp"
+#include "varnock/repository/FileExportType.hpp"
 
 namespace varnock::repository::internal::kx {
 

@@ -8,13 +8,13 @@
 
 #include "errors/InternalErrors.hpp"
 #include "errors/Raise.hpp"
-#include "host/query/Condition.hpp"
+#include "host/query/ConditionWrapper.hpp"
 #include "kelvo/KvsMethodSignature.hpp"
 #include "kelvo/KvsValue.hpp"
-#include "query/Is.hpp"
-#include "values/Get.hpp"
-#include "values/Variant.hpp"
+#include "values/get.hpp"
+#include "varnock/query/Is.hpp"
 #include "varnock/utilities/kx/IFunctionWrapper.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace varnock::repository::internal::kx {
 

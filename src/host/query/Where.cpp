@@ -5,11 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
-#include "errors/QueryAPIMessages.hpp"
 #include "errors/Raise.hpp"
-#include "host/query/ElementQuery.hpp"
+#include "host/query/ElementQueryWrapper.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/factory/Marshaler.hpp"
@@ -18,11 +16,13 @@
 #include "ormel/Value.hpp"
 #include "ormel/internal/isEnumType.hpp"
 #include "quenby/String.hpp"
-#include "query/ElementQuery.hpp"
 #include "target/Data.hpp"
-#include "values/StandardTypes.hpp"
-#include "values/Variant.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
+#include "varnock/query/ElementQuery.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
+#include "varnock/values/StandardTypes.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace varnock::repository::internal::kx {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "host/query/Condition.hpp"
+#include "host/query/ConditionWrapper.hpp"
 #include "kelvo/KvsMethodSignature.hpp"
 #include "kelvo/KvsValue.hpp"
 #include "ormel/ModelElement.hpp"
-#include "query/Query.hpp"
+#include "varnock/query/Query.hpp"
 #include "varnock/utilities/kx/IFunctionWrapper.hpp"
 
 namespace varnock::repository::internal::kx {

@@ -1,6 +1,6 @@
 #include "host/repository/GuardedRepository.hpp"
 
-#include "host/repository/HostCalls.hpp"
+#include "host/repository/HostCodeForRepository.hpp"
 
 namespace varnock::repository::internal::kx {
 
@@ -15,7 +15,7 @@ target::Data GuardedRepository::create(ormel::meta::Class const& cls,
 
 std::vector<target::Object> GuardedRepository::add(std::vector<target::Object> const& objects,
                                                    AddOptions options) {
-    refuseChangeFromHostCodeForRepository();
+    HostCodeForRepository::refuseChange();
     return inner->add(objects, options);
 }
 
@@ -37,23 +37,23 @@ std::vector<target::Object> GuardedRepository::get(
 }
 
 void GuardedRepository::remove(std::vector<target::Object>& objects, RemoveOptions const& options) {
-    refuseChangeFromHostCodeForRepository();
+    HostCodeForRepository::refuseChange();
     inner->remove(objects, options);
 }
 
 void GuardedRepository::remove(std::vector<foundation::utils::Uuid>& ids,
                                RemoveOptions const& options) {
-    refuseChangeFromHostCodeForRepository();
+    HostCodeForRepository::refuseChange();
     inner->remove(ids, options);
 }
 
 void GuardedRepository::restore() {
-    refuseChangeFromHostCodeForRepository();
+    HostCodeForRepository::refuseChange();
     inner->restore();
 }
 
 void GuardedRepository::restore(DataSource source) {
-    refuseChangeFromHostCodeForRepository();
+    HostCodeForRepository::refuseChange();
     inner->restore(source);
 }
 

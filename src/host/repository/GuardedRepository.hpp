@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "repository/ITargetRepository.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 
 namespace varnock::repository::internal::kx {
 

@@ -2,108 +2,84 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "repository/IMultiContextRepository.hpp"
+#include "repository/LockHold.hpp"
 #include "repository/datacontext/IDataContext.hpp"
-#include "repository/internal/TargetRepository.hpp"
 
 namespace varnock::repository::datacontext {
 
-namespace detail {
-
-// The caller's repository as a TargetRepository; raises the internal logic error otherwise.
-internal::TargetRepository const& requireTargetRepository(
-    internal::IMultiContextRepository const& repository);
-
-// Points the entry of source at inner, after checking that the entry wraps the same innermost
-// context as the wrapper. Raises "map::at" when source is not registered.
-void redirectToInner(internal::TargetRepository::DataContexts& contexts, DataSource source,
-                     IDataContext* wrapperInnermost, std::shared_ptr<IDataContext> inner);
-
-}  // namespace detail
-
 // Makes one layer safe for several threads with a reader/writer lock of its own: reads run
 // together, changes and subscribe run alone. The lock is not recursive: a thread that holds it
-// for writing and asks again (a listener reading this layer, say) gets std::system_error with
-// resource_deadlock_would_occur. Changes that look objects up in every layer (add, restore) hand
-// the wrapped context a NonRecursiveTargetRepository, whose entry for this layer skips the lock.
+// for writing and asks again (a listener reading this layer, say), or holds it for reading and
+// asks to write (a visitor of forEach changing the layer), gets std::system_error with
+// resource_deadlock_would_occur (internal::LockHold). Changes that look objects up in every layer
+// (add, restore) hand the wrapped context a copy of the caller's repository whose entry for this
+// layer is the wrapped context itself, so lookups made during the change reach this layer without
+// its lock and the other layers through their own wrappers.
 template <class T>
 class ConcurrentDataContext : public IDataContext {
 public:
-    // A copy of the caller's repository in which this layer is the wrapped context itself, so
-    // lookups made during a change reach this layer without its lock and the other layers through
-    // their own wrappers. Lives for one call of the wrapped context.
-    class NonRecursiveTargetRepository : public internal::TargetRepository {
-    public:
-        NonRecursiveTargetRepository(ConcurrentDataContext const& wrapper,
-                                     internal::IMultiContextRepository const& repository)
-            : internal::TargetRepository(detail::requireTargetRepository(repository)) {
-            detail::redirectToInner(getDataContexts(), wrapper.dataSource,
-                                    wrapper.inner->getInnerContext(), wrapper.inner);
-        }
-        ~NonRecursiveTargetRepository() override = default;
-    };
-
     explicit ConcurrentDataContext(std::shared_ptr<T> inner) : inner(std::move(inner)) {}
 
     // The read-only mark never changes, so it takes no lock.
     bool isReadOnly() const override { return inner->isReadOnly(); }
 
     void setDataSource(DataSource const& source) override {
-        std::unique_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
         inner->setDataSource(source);
         dataSource = source;
     }
 
     std::vector<target::Object> getObjects() const override {
-        std::shared_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Shared);
         return inner->getObjects();
     }
 
     void forEach(std::function<bool(target::Object const&)> const& visitor) const override {
-        std::shared_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Shared);
         std::function<bool(target::Object const&)> const copy = visitor;
         inner->forEach(copy);
     }
 
     bool contains(target::Object const& object) const override {
-        std::shared_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Shared);
         return inner->contains(object);
     }
 
     std::vector<utilities::any_of_base<internal::AddResult>> add(
         std::vector<target::Object> const& objects,
         internal::IMultiContextRepository const& repository, AddOptions options) override {
-        std::unique_lock lock(mutex);
-        NonRecursiveTargetRepository const unlocked(*this, repository);
-        return inner->add(objects, unlocked, options);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
+        auto const unlocked = repository.withContextReplaced(dataSource, inner);
+        return inner->add(objects, *unlocked, options);
     }
 
     std::vector<internal::RemoveResult> remove(
         std::vector<target::Object> const& objects) override {
-        std::unique_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
         return inner->remove(objects);
     }
 
     void restore(internal::IMultiContextRepository const& repository) override {
-        std::unique_lock lock(mutex);
-        NonRecursiveTargetRepository const unlocked(*this, repository);
-        inner->restore(unlocked);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
+        auto const unlocked = repository.withContextReplaced(dataSource, inner);
+        inner->restore(*unlocked);
     }
 
     void edit(std::function<void()> const& change) override {
-        std::unique_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
         std::function<void()> const copy = change;
         inner->edit(copy);
     }
 
     void updateObjectReferences(target::Object const& oldObject,
                                 target::Object const& newObject) override {
-        std::unique_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
         inner->updateObjectReferences(oldObject, newObject);
     }
 
@@ -111,21 +87,30 @@ public:
 
     target::Object getTargetObject(ormel::meta::Class const& cls,
                                    std::u16string const& id) const override {
-        std::shared_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Shared);
         return inner->getTargetObject(cls, id);
+    }
+
+    void withTargetObject(ormel::meta::Class const& cls, std::u16string const& id,
+                          std::function<void(target::Object const&)> const& use) const override {
+        Hold const hold(mutex, internal::LockMode::Shared);
+        inner->withTargetObject(cls, id, use);
     }
 
     IDataContext* getInnerContext() override { return inner->getInnerContext(); }
 
     std::shared_ptr<subscribe::ISubscription> subscribe(
         std::shared_ptr<subscribe::IListener> const& listener) override {
-        std::unique_lock lock(mutex);
+        Hold const hold(mutex, internal::LockMode::Exclusive);
         return inner->subscribe(listener);
     }
 
 private:
-    // std::shared_mutex reports a thread that asks again while it writes as a resource deadlock
-    // instead of hanging.
+    struct Hold : internal::LockHold {
+        Hold(std::shared_mutex& lock, internal::LockMode mode)
+            : internal::LockHold(lock, mode, internal::LockKind::Layer) {}
+    };
+
     mutable std::shared_mutex mutex;
     std::shared_ptr<T> inner;
     // No layer has key 0, so a change before setDataSource fails with "map::at".

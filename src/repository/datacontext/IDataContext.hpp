@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "ormel/meta/Class.hpp"
-#include "repository/AddOptions.hpp"
-#include "repository/DataSource.hpp"
 #include "repository/IMultiContextRepository.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::subscribe {
 class IListener;
@@ -53,6 +53,13 @@ public:
     // The object of that class and identifier, aliases included, or an empty handle.
     virtual target::Object getTargetObject(ormel::meta::Class const& cls,
                                            std::u16string const& id) const = 0;
+    // Calls use with the object getTargetObject answers (maybe an empty handle) while the layer
+    // cannot change, so that use may read the object and everything it refers to. A layer that
+    // takes no lock of its own has nothing more to hold.
+    virtual void withTargetObject(ormel::meta::Class const& cls, std::u16string const& id,
+                                  std::function<void(target::Object const&)> const& use) const {
+        use(getTargetObject(cls, id));
+    }
     // The innermost context, the one that holds the model.
     virtual IDataContext* getInnerContext() = 0;
     // Registers listener for the later adds and removes of the layer, for as long as the caller

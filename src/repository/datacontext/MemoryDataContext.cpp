@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "bq/i18n/String.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/subscribe/IListener.hpp"
@@ -13,6 +11,8 @@
 #include "repository/subscribe/SingleSubscription.hpp"
 #include "repository/subscribe/Subscriber.hpp"
 #include "target/Alias.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 

@@ -1,8 +1,8 @@
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
 
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "repository/strategies/FindReferencesStrategy.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
 namespace varnock::repository::datacontext::detail {

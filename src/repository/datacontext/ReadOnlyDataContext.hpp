@@ -75,6 +75,10 @@ public:
                                    std::u16string const& id) const override {
         return inner->getTargetObject(cls, id);
     }
+    void withTargetObject(ormel::meta::Class const& cls, std::u16string const& id,
+                          std::function<void(target::Object const&)> const& use) const override {
+        inner->withTargetObject(cls, id, use);
+    }
     IDataContext* getInnerContext() override { return inner->getInnerContext(); }
     std::shared_ptr<subscribe::ISubscription> subscribe(
         std::shared_ptr<subscribe::IListener> const& listener) override {

@@ -4,18 +4,10 @@
 
 #include "bq/filesystem/Operations.hpp"
 #include "bq/filesystem/PathForm.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
-#include "persistence/XmlParser.hpp"
-#include "persistence/XmlSerializer.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace varnock::repository::datacontext {
-
-XmlDataContext::XmlDataContext(MemoryDataContext::FrozenModel frozenModel, std::u16string path)
-    : path(std::move(path)), parser(std::make_shared<internal::XmlParser>(frozenModel.first)) {
-    serializer = std::make_shared<internal::XmlSerializer>(frozenModel.first);
-    inner = std::make_shared<MemoryDataContext>(std::move(frozenModel));
-}
 
 XmlDataContext::XmlDataContext(std::u16string path, std::shared_ptr<MemoryDataContext> inner,
                                std::shared_ptr<internal::IXmlSerializer> serializer,

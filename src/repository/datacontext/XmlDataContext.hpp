@@ -23,8 +23,8 @@ namespace varnock::repository::datacontext {
 // content is not replaced by the nearly empty layer that is left.
 class XmlDataContext : public IDataContext {
 public:
-    // Reader, writer and in-memory layer (without initializer) over the same model.
-    XmlDataContext(MemoryDataContext::FrozenModel frozenModel, std::u16string path);
+    // Reader, writer and in-memory layer over the same model (internal::makeXmlDataContext puts
+    // the three together).
     XmlDataContext(std::u16string path, std::shared_ptr<MemoryDataContext> inner,
                    std::shared_ptr<internal::IXmlSerializer> serializer,
                    std::shared_ptr<internal::IXmlParser> parser);

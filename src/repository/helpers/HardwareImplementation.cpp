@@ -1,4 +1,4 @@
-#include "repository/helpers/HardwareImplementation.hpp"
+#include "varnock/repository/helpers/HardwareImplementation.hpp"
 
 #include <map>
 #include <set>
@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "bq/i18n/String.hpp"
-#include "errors/Exception.hpp"
-#include "errors/QueryAPIMessages.hpp"
-#include "query/Condition.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/Query.hpp"
 #include "target/FPGA.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
+#include "varnock/query/Condition.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/Query.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
 
 namespace varnock::repository::helpers {

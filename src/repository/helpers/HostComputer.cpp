@@ -4,11 +4,11 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "errors/DataMessages.hpp"
 #include "errors/Raise.hpp"
 #include "target/Alias.hpp"
 #include "target/DataTypes.hpp"
 #include "target/LanguageImplementation.hpp"
+#include "varnock/errors/DataMessages.hpp"
 
 namespace varnock::repository::internal {
 

@@ -14,17 +14,21 @@
 #include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/Model.hpp"
 #include "ormel/ModelConstellation.hpp"
-#include "repository/ConcurrentRepository.hpp"
+#include "persistence/XmlParser.hpp"
+#include "persistence/XmlSerializer.hpp"
+#include "repository/LockHold.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
 #include "repository/datacontext/XmlDataContext.hpp"
 #include "repository/helpers/HostComputer.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
 #include "services/ZorbelRoot.hpp"
 #include "settings/core/PreferencesDirectory.hpp"
+#include "sharing/ZORBELFileExport.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::internal {
 
@@ -67,10 +71,10 @@ std::shared_ptr<IDataContext> makeContext(DataSource source) {
         case DataSource::ZorbelInstall:
             return std::make_shared<ReadOnlyDataContext<ConcurrentDataContext<XmlDataContext>>>(
                 std::make_shared<ConcurrentDataContext<XmlDataContext>>(
-                    std::make_shared<XmlDataContext>(newFrozenModel(), installationDataFile())));
+                    makeXmlDataContext(newFrozenModel(), installationDataFile())));
         case DataSource::UserInstall:
             return std::make_shared<ConcurrentDataContext<XmlDataContext>>(
-                std::make_shared<XmlDataContext>(newFrozenModel(), userRegistrationsFile()));
+                makeXmlDataContext(newFrozenModel(), userRegistrationsFile()));
         case DataSource::Session:
             return std::make_shared<ConcurrentDataContext<MemoryDataContext>>(
                 std::make_shared<MemoryDataContext>(newFrozenModel(), initializeSessionModel));
@@ -83,8 +87,17 @@ std::shared_ptr<IDataContext> makeContext(DataSource source) {
 
 }  // namespace
 
+std::shared_ptr<XmlDataContext> makeXmlDataContext(MemoryDataContext::FrozenModel frozenModel,
+                                                   std::u16string path) {
+    auto parser = std::make_shared<XmlParser>(frozenModel.first);
+    auto serializer = std::make_shared<XmlSerializer>(frozenModel.first);
+    return std::make_shared<XmlDataContext>(
+        std::move(path), std::make_shared<MemoryDataContext>(std::move(frozenModel)),
+        std::move(serializer), std::move(parser));
+}
+
 DataContextRegistry::DataContextRegistry() {
-    std::unique_lock const exclusive(lock);
+    LockHold const exclusive(lock, LockMode::Exclusive, LockKind::Repositories);
     // Data-source order: each layer's file may refer to objects of the layers loaded before it.
     for (auto const source : {DataSource::ZorbelInstall, DataSource::UserInstall,
                               DataSource::Session, DataSource::TargetRepositoryLegacy}) {
@@ -116,7 +129,11 @@ DataContextRegistry& DataContextRegistry::getInstance() {
 }
 
 std::unique_ptr<IMultiContextRepository> DataContextRegistry::createRepository() {
-    auto wrapper = std::make_unique<ConcurrentRepository>(std::make_unique<TargetRepository>());
+    auto const exports = std::make_shared<sharing::ZORBELFileExportFactory const>();
+    auto inner = std::make_unique<TargetRepository>();
+    inner->setFileExportFactory(exports);
+    auto wrapper = std::make_unique<ConcurrentRepository>(std::move(inner));
+    wrapper->setFileExportFactory(exports);
     wrapper->setDataProtectionProvider(&lock);
     for (auto const& [source, context] : contexts) {
         wrapper->addDataContext(source, context);

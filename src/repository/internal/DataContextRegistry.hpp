@@ -4,13 +4,15 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "repository/DataSource.hpp"
 #include "repository/IMultiContextRepository.hpp"
+#include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::datacontext {
 class IDataContext;
-}
+class XmlDataContext;
+}  // namespace varnock::repository::datacontext
 
 namespace varnock::repository::subscribe {
 class IListener;
@@ -18,6 +20,11 @@ class ISubscription;
 }  // namespace varnock::repository::subscribe
 
 namespace varnock::repository::internal {
+
+// A file-backed layer: the XML reader and writer and an in-memory layer (without initializer),
+// all over the same model.
+std::shared_ptr<datacontext::XmlDataContext> makeXmlDataContext(
+    datacontext::MemoryDataContext::FrozenModel frozenModel, std::u16string path);
 
 // The one set of four data layers of the process, with the lock that every repository of the
 // process takes and an embedded repository that loads the layers and carries the process-wide

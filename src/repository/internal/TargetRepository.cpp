@@ -6,13 +6,9 @@
 #include <utility>
 #include <variant>
 
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
 #include "errors/InternalErrors.hpp"
-#include "errors/QueryAPIMessages.hpp"
 #include "errors/Raise.hpp"
-#include "query/ElementQuery.hpp"
-#include "query/PropertyQuery.hpp"
+#include "repository/IFileExportFactory.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/Log.hpp"
@@ -23,15 +19,19 @@
 #include "repository/strategies/FindReferencesStrategy.hpp"
 #include "repository/strategies/GenerateIdStrategy.hpp"
 #include "repository/subscribe/CompositeSubscription.hpp"
-#include "sharing/ZORBELFileExport.hpp"
 #include "target/Object.hpp"
-#include "values/SetProperties.hpp"
-#include "values/StandardTypes.hpp"
 #include "values/VariantTypeVisitor.hpp"
+#include "values/setProperties.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
 #include "varnock/foundation/dispatch/createArgumentDispatch.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 #include "varnock/plugins/creation/service/createTargetCreationPluginService.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/query/PropertyQuery.hpp"
 #include "varnock/utilities/types/TypeToName.hpp"
+#include "varnock/values/StandardTypes.hpp"
 
 namespace varnock::repository::internal {
 
@@ -45,6 +45,34 @@ using utilities::types::VariantTypeVisitor;
 // Argument groups of the name-value create and get.
 constexpr char const* classGroup = "Class";
 constexpr char const* additionalGroup = "Additional";
+
+// Lookups by identifier answer only for target object classes.
+void requireObjectClass(ormel::meta::Class const& cls) {
+    if (!cls->conformsTo(target::Object::metaClass().getImpl())) {
+        throw Exception<targetrepository::QueryAPI::InvalidGetId>(cls->getQualifiedName());
+    }
+}
+
+// Makes object a copy of the first stored object of that class and identifier in data-source
+// order, copying while its layer is held: a change of the layer could otherwise destroy what the
+// copy is reading. False when no layer holds one.
+bool copyStored(TargetRepository::DataContexts const& contexts, ormel::meta::Class const& cls,
+                std::u16string const& id, target::Data& object) {
+    requireObjectClass(cls);
+    for (auto const& [source, context] : contexts) {
+        bool copied = false;
+        context->withTargetObject(cls, id, [&](target::Object const& found) {
+            if (found) {
+                object->copyFrom(found);
+                copied = true;
+            }
+        });
+        if (copied) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -90,49 +118,47 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
         plugin = service->getCreationPlugin(cls, remaining, propertyNames);
     }
 
-    // Qualified calls: the repository's own operations, also in a derived copy.
-    target::Data object = TargetRepository::create(cls);
-
-    if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
-        if (auto const id =
-                std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}}, copy->second)) {
-            target::Object const source = TargetRepository::get(cls, *id);
-            if (!source) {
-                throw Exception<targetrepository::Command::NoTargetObjectWithID>(
-                    cls->getQualifiedName(), *id);
+    // From the new element to its last property one change of the sandbox: other threads create
+    // and copy into the same model, and every step below adds elements to it.
+    return sandbox->create(cls, [&](target::Data& object) {
+        if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
+            if (auto const id = std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}},
+                                           copy->second)) {
+                if (!copyStored(contexts, cls, *id, object)) {
+                    throw Exception<targetrepository::Command::NoTargetObjectWithID>(
+                        cls->getQualifiedName(), *id);
+                }
+            } else if (auto const data = std::visit(
+                           VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
+                object->copyFrom(*data);
+            } else {
+                throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
+                    cls->getQualifiedName());
             }
-            object->copyFrom(source);
-        } else if (auto const data = std::visit(
-                       VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
-            object->copyFrom(*data);
-        } else {
-            throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
-                cls->getQualifiedName());
         }
-    }
 
-    if (plugin) {
-        plugin->apply(object);
-        std::u16string base;
-        if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
-            base = *std::visit(
-                VariantTypeVisitor<std::u16string, true>{
-                    u"IDPrefix", utilities::types::TypeToName::get(
-                                     utilities::types::standardType<std::u16string>())},
-                prefix->second);
+        if (plugin) {
+            plugin->apply(object);
+            std::u16string base;
+            if (auto const prefix = additional.find(u"IDPrefix"); prefix != additional.end()) {
+                base = *std::visit(
+                    VariantTypeVisitor<std::u16string, true>{
+                        u"IDPrefix", utilities::types::TypeToName::get(
+                                         utilities::types::standardType<std::u16string>())},
+                    prefix->second);
+            }
+            base += cls->getName();
+            ormel::ModelElement const& element = object;
+            auto strategy = std::make_shared<GenerateIdStrategy>(
+                [base](target::Object& nested) {
+                    return base + u' ' + nested->getMetaClassImpl().getName();
+                },
+                element->getModel());
+            model::foundation::TargetObjectTraversal(strategy).execute(object);
         }
-        base += cls->getName();
-        ormel::ModelElement const& element = object;
-        auto strategy = std::make_shared<GenerateIdStrategy>(
-            [base](target::Object& nested) {
-                return base + u' ' + nested->getMetaClassImpl().getName();
-            },
-            element->getModel());
-        model::foundation::TargetObjectTraversal(strategy).execute(object);
-    }
 
-    setProperties{}(object, classArguments);
-    return object;
+        setProperties{}(object, classArguments);
+    });
 }
 
 std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls) const {
@@ -156,9 +182,7 @@ std::vector<target::Object> TargetRepository::get(query::ElementQuery query) con
 }
 
 target::Object TargetRepository::get(ormel::meta::Class cls, std::u16string id) const {
-    if (!cls->conformsTo(target::Object::metaClass().getImpl())) {
-        throw Exception<targetrepository::QueryAPI::InvalidGetId>(cls->getQualifiedName());
-    }
+    requireObjectClass(cls);
     for (auto const& [source, context] : contexts) {
         if (target::Object found = context->getTargetObject(cls, id)) {
             return found;
@@ -209,7 +233,25 @@ std::unique_ptr<IFileExport> TargetRepository::getFileExport(FileExportType type
     if (type != FileExportType::Zorbel) {
         return nullptr;
     }
-    return std::make_unique<sharing::ZORBELFileExport>(this);
+    if (fileExportFactory == nullptr) {
+        raiseInternal<std::logic_error>(internal_errors::NoFileExportFactory);
+    }
+    return fileExportFactory->create(type, this);
+}
+
+void TargetRepository::setFileExportFactory(std::shared_ptr<IFileExportFactory const> factory) {
+    fileExportFactory = std::move(factory);
+}
+
+std::unique_ptr<IMultiContextRepository> TargetRepository::withContextReplaced(
+    DataSource source, std::shared_ptr<datacontext::IDataContext> replacement) const {
+    auto copy = std::make_unique<TargetRepository>(*this);
+    auto& entry = copy->contexts.at(source);
+    if (entry->getInnerContext() != replacement->getInnerContext()) {
+        raiseInternal<std::logic_error>(internal_errors::NotInnerContext);
+    }
+    entry = std::move(replacement);
+    return copy;
 }
 
 void TargetRepository::addDataContext(DataSource const& source,

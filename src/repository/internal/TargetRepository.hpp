@@ -19,6 +19,7 @@ class ISubscription;
 
 namespace varnock::repository::internal {
 
+class IFileExportFactory;
 class ISandboxModel;
 class Log;
 
@@ -74,6 +75,13 @@ public:
 
     std::shared_ptr<Log> const& getLog() const { return log; }
 
+    // What getFileExport makes its jobs with; without one it raises the internal logic error.
+    void setFileExportFactory(std::shared_ptr<IFileExportFactory const> factory);
+
+    // A copy whose entry for source is replacement, which must wrap the same innermost context.
+    std::unique_ptr<IMultiContextRepository> withContextReplaced(
+        DataSource source, std::shared_ptr<datacontext::IDataContext> replacement) const override;
+
     // Calls the context's remove and drops its results.
     void removeFromContext(DataSource const& source, std::vector<target::Object> const& objects);
     // Moves one promoted object out of its former layer: references to it in every writable
@@ -94,6 +102,7 @@ private:
     std::shared_ptr<ISandboxModel> sandbox;
     std::shared_ptr<Log> log;
     std::shared_ptr<CreationServiceCell> creationService;
+    std::shared_ptr<IFileExportFactory const> fileExportFactory;
 };
 
 }  // namespace varnock::repository::internal

@@ -1,8 +1,10 @@
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 
+#include "varnock/query/ElementQuery.hpp"
+
 #include <utility>
 
-#include "repository/ConcurrentRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/sandbox/ISandboxModel.hpp"
 
 namespace varnock::repository::internal {

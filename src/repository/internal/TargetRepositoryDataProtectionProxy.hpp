@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "repository/ITargetRepository.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 
 namespace varnock::repository {
 class ConcurrentRepository;

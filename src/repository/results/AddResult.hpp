@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "repository/DataSource.hpp"
 #include "repository/results/Log.hpp"
 #include "target/Object.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::internal {
 

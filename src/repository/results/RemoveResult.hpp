@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "repository/DataSource.hpp"
 #include "repository/results/Log.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::internal {
 

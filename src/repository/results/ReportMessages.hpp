@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/MessageId.hpp"
+#include "varnock/errors/MessageId.hpp"
 
 // Catalog "targetrepository:Command": the texts that add and remove results and their reports
 // print. None of them is raised.

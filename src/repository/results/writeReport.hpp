@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "repository/AddOptions.hpp"
-#include "repository/RemoveOptions.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/RemoveOptions.hpp"
 
 namespace varnock::repository::internal {
 

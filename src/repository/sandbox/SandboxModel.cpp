@@ -5,11 +5,11 @@
 
 #include <boost/uuid/nil_generator.hpp>
 
-#include "errors/DataMessages.hpp"
 #include "errors/Raise.hpp"
 #include "ormel/DefaultWorkQueueFactory.hpp"
 #include "ormel/ModelConstellation.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/DataMessages.hpp"
 #include "varnock/model/foundation/TargetObjectCopyStrategy.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
@@ -27,6 +27,11 @@ SandboxModel::SandboxModel(ormel::Model const& model) : model(model) {}
 SandboxModel::~SandboxModel() = default;
 
 target::Data SandboxModel::create(ormel::meta::Class const& cls) {
+    return create(cls, {});
+}
+
+target::Data SandboxModel::create(ormel::meta::Class const& cls,
+                                  std::function<void(target::Data&)> const& fill) {
     auto const& impl = cls.getImpl();
     if (impl.isAbstract()) {
         raise<varnock::Data::CannotCreateObject>(impl.getQualifiedName());
@@ -34,6 +39,9 @@ target::Data SandboxModel::create(ormel::meta::Class const& cls) {
     std::lock_guard lock(mutex);
     target::Data object(impl.instantiate(model, boost::uuids::nil_uuid()));
     object.ormel::ModelElement::getImpl().initialize();
+    if (fill) {
+        fill(object);
+    }
     return object;
 }
 

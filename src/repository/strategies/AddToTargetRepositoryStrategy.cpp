@@ -1,9 +1,9 @@
 #include "repository/strategies/AddToTargetRepositoryStrategy.hpp"
 
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "target/Alias.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
 
 namespace varnock::repository::internal {
 

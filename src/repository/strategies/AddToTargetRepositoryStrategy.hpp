@@ -10,13 +10,13 @@
 #include "ormel/Value.hpp"
 #include "ormel/meta/Class.hpp"
 #include "ormel/meta/Property.hpp"
-#include "repository/DataSource.hpp"
 #include "repository/any_of_base.hpp"
 #include "repository/results/AddResult.hpp"
 #include "target/Data.hpp"
 #include "target/Object.hpp"
 #include "varnock/model/foundation/CopyToORMELModelStrategy.hpp"
 #include "varnock/model/foundation/TargetObjectCopyStrategy.hpp"
+#include "varnock/repository/DataSource.hpp"
 
 namespace varnock::repository::internal {
 

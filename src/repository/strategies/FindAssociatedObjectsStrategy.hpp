@@ -7,11 +7,11 @@
 
 #include "ormel/Value.hpp"
 #include "ormel/meta/Property.hpp"
-#include "repository/ITargetRepository.hpp"
 #include "target/Data.hpp"
 #include "target/Object.hpp"
 #include "varnock/foundation/utils/Uuid.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
+#include "varnock/repository/ITargetRepository.hpp"
 
 namespace varnock::repository::internal {
 

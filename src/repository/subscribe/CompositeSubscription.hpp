@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::subscribe {
 

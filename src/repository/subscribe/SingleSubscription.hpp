@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::subscribe {
 

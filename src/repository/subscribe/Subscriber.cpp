@@ -1,10 +1,9 @@
-// Ahead of every header that opens varnock::foundation, which would hide ::foundation from it.
-#include "errors/InternalErrors.hpp"
-#include "errors/Raise.hpp"
-
 #include "repository/subscribe/Subscriber.hpp"
 
 #include <stdexcept>
+
+#include "errors/InternalErrors.hpp"
+#include "errors/Raise.hpp"
 
 namespace varnock::repository::subscribe {
 

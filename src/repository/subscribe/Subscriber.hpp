@@ -4,7 +4,7 @@
 
 #include "repository/subscribe/IListener.hpp"
 #include "repository/subscribe/ISubscriber.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::subscribe {
 

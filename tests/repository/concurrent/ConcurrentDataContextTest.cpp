@@ -11,17 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "errors/Exception.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
 #include "support/CallingListener.hpp"
 #include "support/FrozenModels.hpp"
 #include "support/QuietOptions.hpp"
+#include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/query/ElementQuery.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace {
 
@@ -226,8 +228,63 @@ TEST(ConcurrentDataContextTest, AListenerThatUsesItsLayerAgainGetsAResourceDeadl
     }
 }
 
+// A reader of the layer (a visitor of forEach) that changes the same layer would wait for itself
+// for ever; it gets the resource-deadlock error instead, and reading again is allowed.
+TEST(ConcurrentDataContextTest, AReaderThatChangesItsLayerGetsAResourceDeadlock) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "a reader changing its layer");
+    TargetRepository repository;
+    auto layer =
+        std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
+    repository.addDataContext(DataSource::Session, layer);
+    auto const stored = [&] {
+        repository.add({processor(repository, u"Stored")}, quietTo(DataSource::Session));
+        return layer->getObjects().front();
+    }();
+
+    struct Case {
+        char const* what;
+        std::function<void()> call;
+        bool refused;
+    };
+    for (auto const& c : {
+             Case{"add",
+                  [&] {
+                      layer->add({processor(repository, u"Other")}, repository,
+                                 quietTo(DataSource::Session));
+                  },
+                  true},
+             Case{"remove", [&] { layer->remove({stored}); }, true},
+             Case{"restore", [&] { layer->restore(repository); }, true},
+             Case{"edit", [&] { layer->edit([] {}); }, true},
+             Case{"updateObjectReferences", [&] { layer->updateObjectReferences(stored, stored); },
+                  true},
+             Case{"subscribe", [&] { layer->subscribe(std::make_shared<CallingListener>([] {})); },
+                  true},
+             Case{"setDataSource", [&] { layer->setDataSource(DataSource::Session); }, true},
+             Case{"contains", [&] { layer->contains(stored); }, false},
+             Case{"getTargetObject",
+                  [&] { layer->getTargetObject(target::Processor::metaClass(), u"Acme->Stored"); },
+                  false},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::error_code error;
+        layer->forEach([&](target::Object const&) {
+            try {
+                c.call();
+            } catch (std::system_error const& e) {
+                error = e.code();
+            }
+            return false;
+        });
+        EXPECT_EQ(error == std::errc::resource_deadlock_would_occur, c.refused) << error.message();
+        EXPECT_EQ(layer->getObjects(), std::vector<target::Object>{stored});
+    }
+}
+
 // Readers of one layer hold its lock together; a writer waits until both are gone.
 TEST(ConcurrentDataContextThreadsTest, ReadersProceedTogetherWhileAWriterWaits) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "ReadersProceedTogetherWhileAWriterWaits");
     TargetRepository repository;
     auto layer =
         std::make_shared<Concurrent>(std::make_shared<MemoryDataContext>(newFrozenModel()));
@@ -304,6 +361,8 @@ TEST(ConcurrentDataContextThreadsTest, ReadersProceedTogetherWhileAWriterWaits) 
 }
 
 TEST(ConcurrentDataContextThreadsTest, RacingFirstCallsMakeOneCreationService) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "RacingFirstCallsMakeOneCreationService");
     TargetRepository repository;
     TargetRepository copy(repository);
     constexpr int threads = 8;

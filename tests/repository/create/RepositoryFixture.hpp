@@ -27,7 +27,7 @@
 #include "support/QuietOptions.hpp"
 #include "support/Raised.hpp"
 #include "target/Object.hpp"
-#include "values/Variant.hpp"
+#include "varnock/values/Variant.hpp"
 
 namespace fixture {
 

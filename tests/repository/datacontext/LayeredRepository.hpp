@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors/Exception.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 #include "TestObjects.hpp"
 #include "repository/IMultiContextRepository.hpp"

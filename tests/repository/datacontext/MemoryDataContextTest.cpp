@@ -8,16 +8,16 @@
 
 #include "LayeredRepository.hpp"
 #include "TestObjects.hpp"
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
 #include "target/Board.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,8 +10,9 @@
 #include "LayeredRepository.hpp"
 #include "TestObjects.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace varnock::repository::testing {
 namespace {
@@ -18,6 +20,8 @@ namespace {
 // Subscriptions may be released on any thread while a change is being delivered; delivery never
 // fails because of it.
 TEST(MemoryDataContextThreadsTest, ReleasingSubscriptionsWhileChangesAreDeliveredIsSafe) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "ReleasingSubscriptionsWhileChangesAreDeliveredIsSafe");
     LayeredRepository layers;
     auto& layer = layers.addLayer(DataSource::Session);
     Scratch scratch;
@@ -65,6 +69,7 @@ TEST(MemoryDataContextThreadsTest, ReleasingSubscriptionsWhileChangesAreDelivere
 // The concurrent wrapper lets readers of one layer run together: lookups, walks and contains on a
 // layer nobody changes touch no shared state.
 TEST(MemoryDataContextThreadsTest, ParallelReadersOfOneLayer) {
+    support::Watchdog const watchdog(std::chrono::seconds(120), "ParallelReadersOfOneLayer");
     LayeredRepository layers;
     auto& layer = layers.addLayer(DataSource::Session);
     Scratch scratch;

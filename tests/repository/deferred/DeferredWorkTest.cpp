@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "repository/ConcurrentRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/DeferredWork.hpp"
 
 namespace {

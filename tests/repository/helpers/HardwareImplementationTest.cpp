@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "RepositoryFixture.hpp"
-#include "repository/helpers/HardwareImplementation.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "target/Alias.hpp"
@@ -14,6 +13,7 @@
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/repository/helpers/HardwareImplementation.hpp"
 
 namespace {
 

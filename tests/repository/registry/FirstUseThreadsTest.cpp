@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <latch>
 #include <memory>
@@ -9,12 +10,13 @@
 #include <vector>
 
 #include "RegistrySupport.hpp"
-#include "repository/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
-#include "repository/subscribe/ISubscription.hpp"
-#include "repository/subscribeToGlobalChanges.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
+#include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
 
 namespace {
 
@@ -46,6 +48,8 @@ void race(Work const& work) {
 }
 
 TEST(RegistryFirstUseThreadsTest, RacingFirstCallsBuildTheRegistryOnce) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "RacingFirstCallsBuildTheRegistryOnce");
     auto const& locations = Locations::get();
 
     // Every racer builds in turn while the file cannot be read, and each fails.

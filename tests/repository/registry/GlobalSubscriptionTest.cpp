@@ -10,12 +10,13 @@
 #include "LoadedRegistry.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/internal/DataContextRegistry.hpp"
+#include "repository/internal/subscribeListenerToGlobalChanges.hpp"
 #include "repository/results/AddResult.hpp"
 #include "repository/results/RemoveResult.hpp"
 #include "repository/subscribe/IListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
-#include "repository/subscribeToGlobalChanges.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
 
 namespace {
 

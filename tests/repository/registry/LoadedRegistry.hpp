@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "RegistrySupport.hpp"
-#include "repository/ConcurrentRepository.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace registry {
 

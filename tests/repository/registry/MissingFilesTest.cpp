@@ -6,10 +6,10 @@
 
 #include "RegistrySupport.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
 #include "repository/datacontext/IDataContext.hpp"
 #include "repository/internal/DataContextRegistry.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
 

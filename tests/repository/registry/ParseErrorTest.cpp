@@ -8,11 +8,11 @@
 #include "RegistrySupport.hpp"
 #include "bq/i18n/String.hpp"
 #include "repository/IMultiContextRepository.hpp"
-#include "repository/createTargetRepository.hpp"
-#include "repository/subscribe/ISubscription.hpp"
-#include "repository/subscribeToGlobalChanges.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/XmlDataContext.hpp"
+#include "repository/internal/DataContextRegistry.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "resource_core/BaseMsgID.hpp"
 #include "services/ZorbelRoot.hpp"
@@ -73,14 +74,14 @@ inline void writeDataFiles(std::vector<std::u16string> const& installed,
     auto const& locations = Locations::get();
     // Writes over what is there: the layers start empty, the files are not read.
     varnock::repository::internal::TargetRepository writer;
-    writer.addDataContext(
-        DataSource::ZorbelInstall,
-        std::make_shared<ConcurrentDataContext<XmlDataContext>>(std::make_shared<XmlDataContext>(
-            support::newFrozenModel(), locations.installFile().u16string())));
-    writer.addDataContext(
-        DataSource::UserInstall,
-        std::make_shared<ConcurrentDataContext<XmlDataContext>>(std::make_shared<XmlDataContext>(
-            support::newFrozenModel(), locations.userFile().u16string())));
+    writer.addDataContext(DataSource::ZorbelInstall,
+                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                              varnock::repository::internal::makeXmlDataContext(
+                                  support::newFrozenModel(), locations.installFile().u16string())));
+    writer.addDataContext(DataSource::UserInstall,
+                          std::make_shared<ConcurrentDataContext<XmlDataContext>>(
+                              varnock::repository::internal::makeXmlDataContext(
+                                  support::newFrozenModel(), locations.userFile().u16string())));
     fs::create_directories(locations.installFile().parent_path());
     fs::create_directories(locations.preferences());
     auto const scratch = newModel();

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "ormel/Model.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
@@ -22,6 +20,8 @@
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
 
 namespace layers {
 

@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "Layers.hpp"
-#include "errors/QueryAPIMessages.hpp"
 #include "foundation/core/except/IException.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
 #include "services/io/uout.hpp"
 #include "target/FPGA.hpp"
+#include "varnock/errors/QueryAPIMessages.hpp"
 #include "varnock/plugins/creation/service/ITargetCreationPluginService.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace {
 

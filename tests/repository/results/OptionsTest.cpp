@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "repository/AddOptions.hpp"
-#include "repository/RemoveOptions.hpp"
+#include "varnock/repository/AddOptions.hpp"
+#include "varnock/repository/RemoveOptions.hpp"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "errors/DataMessages.hpp"
 #include "foundation/core/except/Exception.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/DataMessages.hpp"
 
 namespace varnock::repository::testing {
 namespace {

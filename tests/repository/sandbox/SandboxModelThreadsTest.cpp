@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -7,6 +8,7 @@
 
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
+#include "support/Watchdog.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 
@@ -16,6 +18,8 @@ namespace {
 // Repositories and proxies of many threads create and copy into the one process-wide sandbox
 // at once, starting with racing first calls.
 TEST(SharedSandboxModelThreadsTest, ConcurrentCreateAndCopyIntoTheSharedSandbox) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "ConcurrentCreateAndCopyIntoTheSharedSandbox");
     constexpr int threadCount = 8;
     constexpr int rounds = 40;
     Scratch scratch;

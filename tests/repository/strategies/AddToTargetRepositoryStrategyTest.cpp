@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "errors/CommandMessages.hpp"
-#include "errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/AddToTargetRepositoryStrategy.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/CommandMessages.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
 namespace varnock::repository::testing {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "errors/Exception.hpp"
 #include "repository/datacontext/LayeredRepository.hpp"
 #include "repository/datacontext/TestObjects.hpp"
 #include "repository/strategies/FindAssociatedObjectsStrategy.hpp"
@@ -14,6 +13,7 @@
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
 #include "target/testing/TestingModel.hpp"
+#include "varnock/errors/Exception.hpp"
 #include "varnock/model/foundation/TargetObjectTraversal.hpp"
 
 namespace varnock::repository::testing {

@@ -16,9 +16,10 @@
 
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
-#include "query/ElementQuery.hpp"
 #include "support/CallingListener.hpp"
 #include "support/TempFolder.hpp"
+#include "support/Watchdog.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 namespace {
 
@@ -168,6 +169,8 @@ TEST(ConcurrentRepositoryTest, WithoutALockOnlyTheUnlockedOperationsAreForwarded
 // Inside each forwarded call, another thread tries the lock both ways; what it gets shows the
 // mode the wrapper holds.
 TEST(ConcurrentRepositoryTest, EachOperationHoldsTheLockInItsMode) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "EachOperationHoldsTheLockInItsMode");
     for (auto const& op : operations()) {
         SCOPED_TRACE(op.name);
         Wrapped wrapped;
@@ -209,16 +212,57 @@ TEST(ConcurrentRepositoryTest, AskingAgainWhileHoldingTheLockExclusivelyIsAResou
         std::shared_mutex lock;
         wrapped.repository->setDataProtectionProvider(&lock);
         std::error_code error;
-        {
-            std::unique_lock held(lock);
+        wrapped.repository->whileExclusive([&](IMultiContextRepository&) {
             try {
                 op.call(*wrapped.repository);
             } catch (std::system_error const& e) {
                 error = e.code();
             }
-        }
+        });
         EXPECT_EQ(error, std::errc::resource_deadlock_would_occur);
         EXPECT_TRUE(wrapped.inner->calls.empty());
+    }
+}
+
+// Every operation called from inside every locked one, on the same thread and through any
+// repository of the lock: what needs the lock exclusively while the thread holds it in any mode,
+// or at all while it holds it exclusively, would wait for itself for ever and is refused with the
+// resource-deadlock error, with the text the standard library gives that error; a shared call
+// inside a shared one goes through.
+TEST(ConcurrentRepositoryTest, ACallThatWouldWaitForItsOwnThreadIsAResourceDeadlock) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "nested repository calls");
+    std::string const deadlockText =
+        std::make_error_code(std::errc::resource_deadlock_would_occur).message();
+    for (auto const& outer : operations()) {
+        if (outer.mode == Mode::None) {
+            continue;
+        }
+        for (auto const& nested : operations()) {
+            SCOPED_TRACE(std::string(nested.name) + " inside " + outer.name);
+            std::shared_mutex lock;
+            Wrapped holding;
+            Wrapped asked;
+            holding.repository->setDataProtectionProvider(&lock);
+            asked.repository->setDataProtectionProvider(&lock);
+            std::string raised;
+            holding.inner->hook = [&](std::string const&) {
+                try {
+                    nested.call(*asked.repository);
+                } catch (std::system_error const& e) {
+                    if (e.code() == std::errc::resource_deadlock_would_occur) {
+                        raised = e.what();
+                    }
+                }
+            };
+            outer.call(*holding.repository);
+            bool const refused = nested.mode == Mode::Exclusive ||
+                                 (nested.mode == Mode::Shared && outer.mode == Mode::Exclusive);
+            EXPECT_EQ(raised, refused ? deadlockText : "");
+            EXPECT_EQ(asked.inner->calls.empty(), refused);
+            // Released on the way out, also after a refusal.
+            EXPECT_TRUE(lock.try_lock());
+            lock.unlock();
+        }
     }
 }
 
@@ -294,6 +338,32 @@ TEST(ConcurrentRepositoryTest, AListenerThatCallsAnyRepositoryDuringAnAddGetsARe
     EXPECT_EQ(process.size(DataSource::Session), 2u);
 }
 
+// A query predicate runs while the lock is held shared; one that adds to the repository it reads
+// gets the resource-deadlock error instead of waiting for itself for ever, and the get goes on.
+TEST(ConcurrentRepositoryTest, AQueryPredicateThatAddsToTheRepositoryItReadsGetsAResourceDeadlock) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "a predicate that adds");
+    Process process;
+    auto const repository = process.makeRepository();
+    repository->add({processor(*repository, u"Seen")}, quietTo(DataSource::Session));
+    std::error_code error;
+    int asked = 0;
+    auto const found = repository->get(ElementQuery(
+        target::Processor::metaClass(),
+        varnock::repository::query::Query<ormel::ModelElement>([&](ormel::ModelElement const&) {
+            ++asked;
+            try {
+                repository->add({processor(*repository, u"Added")}, quietTo(DataSource::Session));
+            } catch (std::system_error const& e) {
+                error = e.code();
+            }
+            return true;
+        })));
+    EXPECT_EQ(error, std::errc::resource_deadlock_would_occur);
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(found.size(), static_cast<std::size_t>(asked));
+    EXPECT_FALSE(repository->get(target::Processor::metaClass(), u"Acme->Added"));
+}
+
 TEST(ConcurrentRepositoryThreadsTest, ReadersOfTwoRepositoriesProceedTogetherWhileAWriterWaits) {
     std::shared_mutex lock;
     Wrapped first;
@@ -303,6 +373,7 @@ TEST(ConcurrentRepositoryThreadsTest, ReadersOfTwoRepositoriesProceedTogetherWhi
         wrapped->repository->setDataProtectionProvider(&lock);
     }
 
+    support::Watchdog const watchdog(std::chrono::seconds(120), "readers and a writer");
     constexpr auto patience = std::chrono::seconds(20);
     std::mutex mutex;
     std::condition_variable changed;

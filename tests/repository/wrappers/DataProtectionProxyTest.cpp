@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Fixture.hpp"
-#include "query/ElementQuery.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
+#include "varnock/query/ElementQuery.hpp"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "Fixture.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
@@ -20,6 +22,8 @@ using varnock::repository::internal::TargetRepositoryDataProtectionProxy;
 // to it: copying must not overlap a change (ThreadSanitizer reports it when it does). Each round
 // promotes a part, which rewrites the reference of the box that the reader copies.
 TEST(DataProtectionProxyThreadsTest, CopiesNeverOverlapAChangeOfTheLayers) {
+    support::Watchdog const watchdog(std::chrono::seconds(120),
+                                     "CopiesNeverOverlapAChangeOfTheLayers");
     Process process;
     auto const writing = process.makeRepository();
     auto const proxy = std::make_shared<TargetRepositoryDataProtectionProxy>(

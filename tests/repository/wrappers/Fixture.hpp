@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ormel/Model.hpp"
-#include "repository/ConcurrentRepository.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "repository/subscribe/IListener.hpp"
 #include "support/FrozenModels.hpp"
@@ -68,6 +68,9 @@ struct Process {
         auto inner = std::make_unique<TargetRepository>();
         registerLayers(*inner);
         auto repository = std::make_shared<ConcurrentRepository>(std::move(inner));
+        repository->setFileExportFactory(
+            std::make_shared<
+                varnock::repository::internal::sharing::ZORBELFileExportFactory const>());
         repository->setDataProtectionProvider(&lock);
         return repository;
     }

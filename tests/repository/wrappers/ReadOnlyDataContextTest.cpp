@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Fixture.hpp"
-#include "errors/Exception.hpp"
-#include "errors/OperationsMessages.hpp"
-#include "repository/subscribe/ISubscription.hpp"
+#include "varnock/errors/Exception.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "XmlLayers.hpp"
 #include "bq/i18n/String.hpp"
-#include "errors/OperationsMessages.hpp"
 #include "repository/subscribe/FunctionListener.hpp"
-#include "repository/subscribe/ISubscription.hpp"
 #include "target/Alias.hpp"
 #include "target/BuildMethod.hpp"
 #include "target/DataTypes.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
+#include "varnock/errors/OperationsMessages.hpp"
+#include "varnock/repository/subscribe/ISubscription.hpp"
 
 namespace {
 

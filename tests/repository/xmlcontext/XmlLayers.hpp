@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "errors/Exception.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/datacontext/XmlDataContext.hpp"
+#include "repository/internal/DataContextRegistry.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "resource_core/BaseMsgID.hpp"
 #include "support/FrozenModels.hpp"
@@ -21,6 +21,7 @@
 #include "support/TempFolder.hpp"
 #include "support/TextFiles.hpp"
 #include "target/Object.hpp"
+#include "varnock/errors/Exception.hpp"
 
 namespace xmllayers {
 
@@ -54,9 +55,9 @@ struct XmlLayers {
     XmlLayers(std::u16string const& installPath, std::u16string const& userPath,
               std::shared_ptr<varnock::repository::datacontext::IDataContext> session = nullptr)
         : install(std::make_shared<ConcurrentXml>(
-              std::make_shared<XmlDataContext>(newFrozenModel(), installPath))),
+              varnock::repository::internal::makeXmlDataContext(newFrozenModel(), installPath))),
           user(std::make_shared<ConcurrentXml>(
-              std::make_shared<XmlDataContext>(newFrozenModel(), userPath))) {
+              varnock::repository::internal::makeXmlDataContext(newFrozenModel(), userPath))) {
         if (!session) {
             session = std::make_shared<ConcurrentMemory>(
                 std::make_shared<MemoryDataContext>(newFrozenModel()));

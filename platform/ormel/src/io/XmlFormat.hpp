@@ -25,6 +25,9 @@
 #include "ormel/Value.hpp"
 #include "ormel/meta/Type.hpp"
 
+// Private to this library: not exported from its shared object.
+#pragma GCC visibility push(hidden)
+
 namespace ormel::io::format {
 
 inline constexpr char rootTag[] = "ormel-model";
@@ -63,3 +66,5 @@ std::optional<Value> parseSequence(meta::Type const& type,
                                    std::vector<std::string_view> const& texts);
 
 }  // namespace ormel::io::format
+
+#pragma GCC visibility pop

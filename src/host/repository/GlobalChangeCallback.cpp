@@ -1,0 +1,44 @@
+#include "host/repository/GlobalChangeCallback.hpp"
+
+#include <utility>
+
+#include "host/repository/HostCodeForRepository.hpp"
+#include "repository/DeferredWork.hpp"
+
+namespace varnock::repository::internal::kx {
+
+GlobalChangeCallback::GlobalChangeCallback(std::shared_ptr<rhu::RHU> machine, zxArray_tag* handle)
+    : machine(std::move(machine)), handle(handle) {
+    intrusive_ptr_add_ref(handle);
+}
+
+GlobalChangeCallback::GlobalChangeCallback(GlobalChangeCallback const& other)
+    : machine(other.machine), handle(other.handle) {
+    intrusive_ptr_add_ref(handle);
+}
+
+GlobalChangeCallback::~GlobalChangeCallback() {
+    intrusive_ptr_release(handle);
+}
+
+void GlobalChangeCallback::operator()() const {
+    auto future = [&] {
+        rhu::RequestContext::Scope const onBehalf(
+            HostCodeForRepository::of(HostCodeForRepository::Caller::ChangeCallback));
+        return std::make_shared<rhu::Future<rhu::Result>>(machine->feval(
+            "feval", {handle}, 0, cmddistributor::RunOptions(), machine->createRequestID()));
+    }();
+    if (!future->valid()) {
+        throw boost::future_uninitialized();
+    }
+    // The handle must outlive the request even when the core drops this callback meanwhile.
+    intrusive_ptr_add_ref(handle);
+    std::shared_ptr<zxArray_tag> const held(handle,
+                                            [](zxArray_tag* h) { intrusive_ptr_release(h); });
+    auto wait = [future, held] { future->wait(); };
+    if (!DeferredWork::defer(wait)) {
+        wait();
+    }
+}
+
+}  // namespace varnock::repository::internal::kx

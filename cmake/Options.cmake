@@ -4,6 +4,7 @@ option(VARNOCK_BUILD_TESTS "Build the tests under tests/" ${PROJECT_IS_TOP_LEVEL
 option(VARNOCK_BUILD_EXAMPLES "Build the examples under examples/" ${PROJECT_IS_TOP_LEVEL})
 option(VARNOCK_BENCHMARKS "Build the benchmarks under bench/" ${PROJECT_IS_TOP_LEVEL})
 set(VARNOCK_SANITIZE "" CACHE STRING "Sanitizers to build with (address;undefined or thread)")
+option(VARNOCK_FUZZ "Build only the libFuzzer targets (clang), with coverage for libFuzzer" OFF)
 
 # Compile flags every target of this project takes, linked PRIVATE so that nothing reaches an
 # outside consumer: warnings, and the sanitizers when asked for.
@@ -19,6 +20,9 @@ if(VARNOCK_SANITIZE)
     if("undefined" IN_LIST VARNOCK_SANITIZE)
         target_compile_options(varnock_build INTERFACE -fno-sanitize-recover=undefined)
     endif()
+endif()
+if(VARNOCK_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Versioned shared library of the installed package, exported as varnock::<EXPORT_NAME>.

@@ -8,6 +8,7 @@ packages=(
     libicu-dev libpugixml-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format python3
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 # ThreadSanitizer for the tests labelled "threads". Warnings are errors.
 # After the normal build the package is installed into a scratch prefix and an
 # outside project (examples/consumer) is built and run against it alone.
+# Last, the fuzz target of the data-file reader runs for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,3 +36,6 @@ run_preset normal
 run_package
 run_preset sanitize
 run_preset tsan -L threads
+
+echo "=== fuzz ==="
+bash scripts/fuzz.sh 60

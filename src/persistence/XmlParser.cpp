@@ -20,7 +20,10 @@ constexpr auto publicAccess = ormel::ModelElementImpl::ReflectionPrivateTag::PUB
 
 // Gives every element its class defaults before the file's values are set, and makes a
 // contained single child from the file replace the one the defaults made: setting the property
-// alone would leave the default child behind as a stray top-level element of the layer.
+// alone would leave the default child behind as a stray top-level element of the layer. Contained
+// collections hold the file's children only: the reader appends to them, so the defaults' children
+// would stay beside the file's and grow by one on every save and reload. The writer leaves empty
+// collections out, so a collection the file does not hold stays empty.
 class InitializationModelBuilder : public ormel::io::ModelBuilder {
 public:
     ormel::ModelElement instantiate(ormel::Model const& model, ormel::meta::Class const& cls,
@@ -29,6 +32,7 @@ public:
         // The initialiser is the element's own virtual, so elements that are not target data
         // (contained notes, say) get their defaults too instead of failing the read.
         target::Data(element).ormel::ModelElement::getImpl().initialize();
+        destroyDefaultCollections(element);
         return element;
     }
 
@@ -45,6 +49,16 @@ public:
     }
 
 private:
+    static void destroyDefaultCollections(ormel::ModelElement const& element) {
+        for (auto const& property : element->getMetaClassImpl().getAllAttributes()) {
+            if (property->isComposite() && property->isMany() && !property->isDerived()) {
+                for (auto const& child : element->getReferences(property).getItems()) {
+                    child->destroy();
+                }
+            }
+        }
+    }
+
     static void destroyDefaultChild(ormel::ModelElement const& element,
                                     ormel::meta::Property const& property,
                                     ormel::ModelElement const& value) {

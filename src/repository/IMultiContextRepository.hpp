@@ -13,8 +13,10 @@ class IDataContext;
 namespace varnock::repository::internal {
 
 // A repository over several data contexts, one per data source. Data contexts and strategies
-// reach the repository through this interface.
-class IMultiContextRepository : public ITargetRepository {
+// reach the repository through this interface. One owned through a shared_ptr can be kept alive
+// by what it hands out (export jobs).
+class IMultiContextRepository : public ITargetRepository,
+                                public std::enable_shared_from_this<IMultiContextRepository> {
 public:
     ~IMultiContextRepository() override = default;
     virtual void addDataContext(DataSource const& source,

@@ -4,19 +4,25 @@ namespace varnock::repository::internal::sharing {
 
 namespace {
 
-// Every character that a reader of the file may take as the end of a line.
-bool isLineBreak(char16_t c) {
+// Every character that a reader of the file may take as the end of a line, that shows as nothing
+// (controls) or that reorders the text around it on screen (bidirectional embeddings, overrides,
+// isolates and marks): the file must read as what it runs.
+bool mustBeCoded(char16_t c) {
+    if (c < 0x20) {
+        return c != u'\t';
+    }
+    if (c >= 0x7F && c <= 0x9F) {
+        return true;
+    }
     switch (c) {
-        case u'\n':
-        case u'\v':
-        case u'\f':
-        case u'\r':
-        case u'\u0085':
+        case u'\u061C':
+        case u'\u200E':
+        case u'\u200F':
         case u'\u2028':
         case u'\u2029':
             return true;
         default:
-            return false;
+            return (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
     }
 }
 
@@ -28,7 +34,7 @@ std::u16string quoteHostText(std::u16string_view text) {
     result += u'"';
     bool open = true;
     for (char16_t const c : text) {
-        if (isLineBreak(c)) {
+        if (mustBeCoded(c)) {
             if (open) {
                 result += u'"';
                 open = false;
@@ -57,7 +63,7 @@ std::u16string quoteHostText(std::u16string_view text) {
 std::u16string commentText(std::u16string_view text) {
     std::u16string result(text);
     for (char16_t& c : result) {
-        if (isLineBreak(c)) {
+        if (mustBeCoded(c)) {
             c = u' ';
         }
     }

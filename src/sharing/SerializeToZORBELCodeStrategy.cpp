@@ -19,12 +19,23 @@
 #include "varnock/foundation/utils/ValueToString.hpp"
 #include "varnock/repository/DataSource.hpp"
 #include "varnock/utilities/ormel/Conversions.hpp"
+#include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::sharing {
 
 namespace {
 
 constexpr auto publicAccess = ormel::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
+
+// Names the generated file itself uses; a variable of that name would shadow them.
+bool isNameTheFileUses(std::u16string_view name) {
+    for (std::u16string_view const used : {u"char", u"target", u"varargin", u"true", u"false"}) {
+        if (name == used) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool isTargetObject(target::Data const& data) {
     return data.implIf<target::Object::Impl>() != nullptr;
@@ -259,11 +270,18 @@ std::u16string SerializeToZORBELCodeStrategy::makeVariableName(target::Data cons
     std::u16string base = bq::i18n::to_lower(object->getMetaClassImpl().getName());
     if (base == u"function") {
         base = u"signature";
+    } else if (!matrix::detail::noninlined::zx_array_api::zxIsValidZblName(base) ||
+               isNameTheFileUses(base)) {
+        base += u"object";
     }
-    std::u16string name = base;
     auto const [counter, inserted] = nameCounters.try_emplace(base, 1);
+    std::u16string name = base;
     if (!inserted) {
         name += bq::i18n::to_ustring(std::to_string(++counter->second));
+    }
+    // A counted name can be the bare name of another class ("board2" of a class Board2).
+    while (!givenNames.insert(name).second) {
+        name = base + bq::i18n::to_ustring(std::to_string(++counter->second));
     }
     variableNames[object] = name;
     return name;

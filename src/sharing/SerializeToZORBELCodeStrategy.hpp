@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ormel/Value.hpp"
@@ -82,6 +83,9 @@ private:
         std::unordered_map<target::Data, std::u16string, foundation::utils::Uuid::TargetHash>;
 
     void writeLine(std::u16string& stream, std::u16string const& text) const;
+    // The lower-cased simple class name, then counted. "function" becomes "signature"; any other
+    // keyword, and a name the file itself uses (char, target, varargin, true, false), gets
+    // "object" appended. No name is given twice.
     std::u16string makeVariableName(target::Data const& object);
     bool writeReference(Frame& child);
     void pushFrame(Frame frame);
@@ -100,6 +104,7 @@ private:
     std::u16string indent;
     std::u16string code;
     std::unordered_map<std::u16string, std::size_t> nameCounters;
+    std::unordered_set<std::u16string> givenNames;
     DataMap variableNames;
     std::unordered_map<target::Data, Placement, foundation::utils::Uuid::TargetHash> placements;
     std::deque<Frame> frames;

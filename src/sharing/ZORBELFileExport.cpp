@@ -1,8 +1,5 @@
 #include "sharing/ZORBELFileExport.hpp"
 
-#include <cerrno>
-#include <fstream>
-#include <ios>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -10,6 +7,7 @@
 #include "bq/filesystem/Operations.hpp"
 #include "bq/filesystem/PathForm.hpp"
 #include "bq/filesystem/PathParts.hpp"
+#include "bq/filesystem/ReplacementFile.hpp"
 #include "bq/i18n/String.hpp"
 #include "errors/FailureReason.hpp"
 #include "errors/Raise.hpp"
@@ -54,31 +52,23 @@ std::u16string fileText(std::u16string const& functionName, std::u16string const
     return text;
 }
 
-// The reason a write failed, as the operating system gave it.
-FailureReason writeFailure(int error) {
-    if (error == 0) {
-        return std::u16string(u"Unknown error.");
-    }
-    return std::generic_category().message(error);
-}
-
+// Replaced whole, so a failed or interrupted write keeps the previous export.
 void writeFile(std::u16string const& path, std::u16string const& text) {
-    std::string const bytes = bq::i18n::to_string(text);
-    errno = 0;
-    std::ofstream out(bq::filesystem::detail::make_native_access_form(path),
-                      std::ios::out | std::ios::trunc | std::ios::binary);
-    if (out) {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-    }
-    if (!out) {
-        raiseFileError<targetrepository::Operations::SaveError>(writeFailure(errno), path);
+    try {
+        bq::filesystem::replace_file(bq::filesystem::detail::make_native_access_form(path),
+                                     bq::i18n::to_string(text));
+    } catch (std::system_error const& error) {
+        FailureReason const reason = error.code().value() == 0
+                                         ? FailureReason(std::u16string(u"Unknown error."))
+                                         : FailureReason(error.code().message());
+        raiseFileError<targetrepository::Operations::SaveError>(reason, path);
     }
 }
 
 }  // namespace
 
-ZORBELFileExport::ZORBELFileExport(IMultiContextRepository* repository) : repository(repository) {}
+ZORBELFileExport::ZORBELFileExport(IMultiContextRepository* repository)
+    : repository(repository), keepAlive(repository->weak_from_this().lock()) {}
 
 ZORBELFileExport::~ZORBELFileExport() = default;
 

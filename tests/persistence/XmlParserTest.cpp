@@ -7,6 +7,7 @@
 #include "PersistenceSupport.hpp"
 #include "errors/Raise.hpp"
 #include "persistence/XmlParser.hpp"
+#include "persistence/XmlSerializer.hpp"
 #include "target/DataTypes.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/Processor.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 using namespace persistence;
 using varnock::repository::internal::XmlParser;
+using varnock::repository::internal::XmlSerializer;
 
 std::string document(std::string const& elements) {
     return "<?xml version=\"1.0\"?>\n<ormel-model version=\"1\">\n" + elements + "</ormel-model>\n";
@@ -85,29 +87,68 @@ TEST(XmlParserTest, FileValuesReplaceTheDefaultsInsteadOfStandingBesideThem) {
     }
 }
 
-TEST(XmlParserTest, ContainedCollectionsKeepTheirDefaultChildren) {
-    TempFolder temp;
-    auto const path = temp.file(u"data.xml");
-    writeText(path, document("<element class=\"target.testing.DefaultChildren\" id=\"d\">"
-                             "<attribute name=\"Name\" value=\"d\"/><contains name=\"Children\">"
-                             "<element class=\"target.testing.Detail\">"
-                             "<attribute name=\"Value\" value=\"5\"/></element>"
-                             "<element class=\"target.testing.Detail\">"
-                             "<attribute name=\"Value\" value=\"6\"/></element>"
-                             "</contains></element>"));
-    auto model = newModel();
+// A contained collection holds exactly the file's children, not the initialiser's beside them:
+// otherwise every save and reload would add another default child. The writer leaves an empty
+// collection out, so a collection the file does not hold reads as empty.
+TEST(XmlParserTest, ContainedCollectionsHoldExactlyTheFilesChildren) {
+    auto const children = [](std::string const& contained) {
+        return document(
+            "<element class=\"target.testing.DefaultChildren\" id=\"d\">"
+            "<attribute name=\"Name\" value=\"d\"/>" +
+            contained + "</element>");
+    };
+    struct Case {
+        char const* what;
+        std::string text;
+        std::vector<int> values;
+    };
+    for (auto const& c : {
+             Case{"two children",
+                  children("<contains name=\"Children\">"
+                           "<element class=\"target.testing.Detail\">"
+                           "<attribute name=\"Value\" value=\"5\"/></element>"
+                           "<element class=\"target.testing.Detail\">"
+                           "<attribute name=\"Value\" value=\"6\"/></element></contains>"),
+                  {5, 6}},
+             Case{"the default child as the file holds it",
+                  children("<contains name=\"Children\">"
+                           "<element class=\"target.testing.Detail\">"
+                           "<attribute name=\"Value\" value=\"1\"/></element></contains>"),
+                  {1}},
+             Case{"no children", children(""), {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        auto const path = temp.file(u"data.xml");
+        writeText(path, c.text);
+        auto model = newModel();
 
-    XmlParser(model).parse(path, noLookup);
+        XmlParser(model).parse(path, noLookup);
 
-    ASSERT_EQ(model->getTopLevelElements().size(), 1u);
-    auto const holder = model->getTopLevelElements().front();
-    auto const children = holder->getReferences(propertyOf(holder, u"Children")).getItems();
-    std::vector<int> values;
-    for (auto const& child : children) {
-        values.push_back(child->get(propertyOf(child, u"Value"), publicAccess).getValue<int>());
+        ASSERT_EQ(model->getTopLevelElements().size(), 1u);
+        auto const holder = model->getTopLevelElements().front();
+        std::vector<int> values;
+        for (auto const& child :
+             holder->getReferences(propertyOf(holder, u"Children")).getItems()) {
+            values.push_back(child->get(propertyOf(child, u"Value"), publicAccess).getValue<int>());
+        }
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(elementCount(model), 1 + c.values.size());
     }
-    EXPECT_EQ(values, (std::vector<int>{1, 5, 6}));
-    EXPECT_EQ(elementCount(model), 4u);
+}
+
+// Saved and read back again and again, a layer stays as it is.
+TEST(XmlParserTest, RepeatedSavesAndReloadsKeepAContainedCollectionAsItIs) {
+    TempFolder temp;
+    auto const path = temp.file(u"userregistrations.xml");
+    auto model = newModel();
+    make<target::Object>(model, u"d", target::testing::DefaultChildren::metaClass());
+    for (int round = 0; round < 3; ++round) {
+        XmlSerializer(model).serialize(path);
+        model = newModel();
+        XmlParser(model).parse(path, noLookup);
+        EXPECT_EQ(elementCount(model), 2u) << round;
+    }
 }
 
 TEST(XmlParserTest, TargetObjectReferencesGoThroughTheResolver) {

@@ -6,6 +6,7 @@
 
 #include "ExportFixture.hpp"
 #include "ormel/messages/CannotCastIncompatibleTypes.hpp"
+#include "ormel/meta/ClassDefinition.hpp"
 #include "target/Board.hpp"
 
 namespace {
@@ -103,6 +104,50 @@ TEST_F(CodeStrategyTest, VariablesAreTheLowerCasedSimpleClassNameCountedPerName)
     auto const roots = objects({first, second, third, f1, s1, f2});
     EXPECT_EQ(generate(repository, roots)->getVariableNames(roots),
               (Names{u"board", u"board2", u"board3", u"signature", u"signature2", u"signature3"}));
+}
+
+// Classes whose simple names lower-case to a keyword or to a name the generated file uses itself.
+ormel::meta::Class clashingClass(std::u16string const& simpleName) {
+    ormel::meta::ClassDefinition definition;
+    definition.qualifiedName = u"target.testing.clash." + simpleName;
+    definition.superclasses.push_back(target::Object::metaClass());
+    return ormel::meta::Class::create(definition);
+}
+
+TEST_F(CodeStrategyTest, VariablesNeverTakeAKeywordOrANameTheFileUses) {
+    static auto const classes = [] {
+        std::vector<ormel::meta::Class> made;
+        for (auto const* name : {u"Char", u"Target", u"End", u"Varargin", u"True", u"False",
+                                 u"While", u"Board2", u"TargetObject"}) {
+            made.push_back(clashingClass(name));
+        }
+        return made;
+    }();
+    std::vector<target::Object> roots;
+    auto add = [&](ormel::meta::Class const& cls, std::u16string const& name) {
+        target::Object made(repository.create(cls));
+        made->setName(name);
+        roots.push_back(made);
+    };
+    for (auto const& cls : classes) {
+        add(cls, u"first");
+    }
+    add(classes[0], u"second");
+    add(classes[1], u"second");
+    // A counted name is a name like any other: it must not take one a class has already.
+    add(target::Board::metaClass(), u"B1");
+    add(target::Board::metaClass(), u"B2");
+    add(target::Board::metaClass(), u"B3");
+
+    auto const strategy = generate(repository, roots);
+    EXPECT_EQ(strategy->getVariableNames(roots),
+              (Names{u"charobject", u"targetobject", u"endobject", u"vararginobject", u"trueobject",
+                     u"falseobject", u"whileobject", u"board2", u"targetobject2", u"charobject2",
+                     u"targetobject3", u"board", u"board3", u"board4"}));
+    auto const text = strategy->getCode();
+    EXPECT_NE(text.find(u"    charobject = target.create(\"testing.clash.Char\");\n"),
+              std::u16string::npos)
+        << narrow(text);
 }
 
 TEST_F(CodeStrategyTest, DataThatIsNoTargetObjectIsCreatedWithoutComment) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "ExportFixture.hpp"
 #include "bq/filesystem/PathForm.hpp"
+#include "bq/filesystem/ReplacementFile.hpp"
 #include "errors/InternalErrors.hpp"
+#include "support/RepositoryFailure.hpp"
 #include "target/DataType.hpp"
 #include "target/DataTypes.hpp"
 #include "varnock/errors/Exception.hpp"
@@ -332,6 +336,57 @@ TEST_F(FileExportTest, AFileThatCannotBeWrittenIsReportedInsteadOfPassingForSucc
         EXPECT_EQ(arguments[1], Argument(folder.file("taken.zbl")));
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.root / "taken.zbl"));
+}
+
+int failingCall = 0;
+bq::filesystem::testing::ReplaceStep failingStep{};
+
+int failAtStep(bq::filesystem::testing::ReplaceStep step) {
+    return step == failingStep && --failingCall == 0 ? EIO : 0;
+}
+
+// The previous export stays whole whichever step of the write fails, and no temporary file is
+// left beside it.
+TEST_F(FileExportTest, AFailingWriteKeepsThePreviousExportWhole) {
+    using Step = bq::filesystem::testing::ReplaceStep;
+    std::u16string const file = folder.file("registerTargets.zbl");
+    auto const export_ = jobFor("registerTargets.zbl");
+    export_->setOverwriteOutput(true);
+    for (auto const step : {Step::Create, Step::Write, Step::Sync, Step::Close, Step::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        writeText(file, "previous export");
+        failingStep = step;
+        failingCall = 1;
+        bq::filesystem::testing::setReplaceFault(&failAtStep);
+        auto const failure = support::failureOf([&] { export_->run(objects({widget()})); });
+        bq::filesystem::testing::setReplaceFault(nullptr);
+        EXPECT_EQ(failure.name, "SaveError");
+        EXPECT_EQ(failure.arguments,
+                  (std::vector<Argument>{std::string("Input/output error"), file}));
+        EXPECT_EQ(readText(file), "previous export");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST_F(FileExportTest, AnExportThroughALinkReplacesTheLinkedFileAndKeepsItsPermissions) {
+    namespace fs = std::filesystem;
+    fs::create_directory(folder.root / "real");
+    writeText(folder.root / "real" / "registerTargets.zbl", "previous export");
+    fs::permissions(folder.root / "real" / "registerTargets.zbl",
+                    fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/registerTargets.zbl", folder.root / "registerTargets.zbl");
+
+    auto const export_ = jobFor("registerTargets.zbl");
+    export_->setOverwriteOutput(true);
+    export_->run(objects({widget()}));
+
+    EXPECT_TRUE(fs::is_symlink(folder.root / "registerTargets.zbl"));
+    EXPECT_NE(readText(folder.root / "real" / "registerTargets.zbl").find("target.create"),
+              std::string::npos);
+    EXPECT_EQ(fs::status(folder.root / "real" / "registerTargets.zbl").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // ---- texts ----

@@ -94,4 +94,25 @@ TEST(HostTextTest, CommentsKeepTheirTextButNotItsLineBreaks) {
     EXPECT_EQ(commentText(u"a\nb\r\nc\u2029"), u"a b  c ");
 }
 
+// Control characters and the characters that reorder text on screen would make the file show
+// something other than what it runs: they are written as codes in literals and as blanks in
+// comments, like line breaks.
+TEST(HostTextTest, ControlAndBidirectionalCharactersAreWrittenAsCodes) {
+    std::vector<char16_t> const hidden = {0x00,   0x01,   0x07,   0x08,   0x1A,   0x1B,   0x1C,
+                                          0x1D,   0x1E,   0x1F,   0x7F,   0x80,   0x9B,   0x9F,
+                                          0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D,
+                                          0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+    for (char16_t const c : hidden) {
+        std::u16string const text = std::u16string(u"a") + c + u"b";
+        std::string const code = std::to_string(static_cast<unsigned>(c));
+        std::u16string const literal = quoteHostText(text);
+        EXPECT_EQ(literal, u"\"a\" + char(" + bq::i18n::to_ustring(code) + u") + \"b\"") << code;
+        EXPECT_EQ(readBack(literal), text) << code;
+        EXPECT_EQ(commentText(text), u"a b") << code;
+    }
+    // Tabs and text beyond ASCII that shows as itself stay as they are.
+    EXPECT_EQ(quoteHostText(u"tab\t\u00e9\u05d0"), u"\"tab\t\u00e9\u05d0\"");
+    EXPECT_EQ(commentText(u"tab\t\u00e9\u05d0"), u"tab\t\u00e9\u05d0");
+}
+
 }  // namespace

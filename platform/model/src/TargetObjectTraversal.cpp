@@ -28,31 +28,85 @@ bool holdsElements(PropertyImpl const& property) {
     return type.isClass() && !type.isEnum();
 }
 
+// Walks with a stack of its own instead of one call per level, so that a chain of references as
+// deep as memory allows cannot overflow the thread's stack. The order of the strategy's calls is
+// that of a depth-first walk: a held object is entered, and finished, before the next property or
+// element of its holder.
 class Walk {
 public:
     explicit Walk(TargetObjectTraversal::Strategy& strategy)
         : strategy_(strategy), data_(target::Data::metaClass()) {}
 
-    void enter(target::Data const& object) {
-        entered_.insert(object.get());
-        strategy_.beginTargetObject(object);
-        auto const& properties = element(object).getMetaClassImpl().getAllAttributes();
-        // Values first, so that an object's identity is complete before its references are
-        // followed (a copy met again through a cycle is then recognised).
-        for (Property const& property : properties) {
-            if (!holdsElements(property.getImpl())) {
-                reportValue(object, property);
-            }
+    void run(target::Data const& root) {
+        enter(root);
+        while (!stack_.empty()) {
+            step();
         }
-        for (Property const& property : properties) {
-            if (holdsElements(property.getImpl())) {
-                reportElements(object, property);
-            }
-        }
-        strategy_.endTargetObject(object);
     }
 
 private:
+    struct Level {
+        Level(target::Data object, std::vector<Property> const& properties)
+            : object(std::move(object)), properties(&properties) {}
+
+        target::Data object;
+        std::vector<Property> const* properties;
+        // Values first (0 to n - 1), then element-valued properties (n to 2n - 1), so that an
+        // object's identity is complete before its references are followed (a copy met again
+        // through a cycle is then recognised).
+        std::size_t next = 0;
+        // The collection whose elements are being reported, if any.
+        Property collectionProperty;
+        Value collection;
+        std::vector<ModelElement> items;
+        std::size_t nextItem = 0;
+    };
+
+    void enter(target::Data const& object) {
+        entered_.insert(object.get());
+        auto const& properties = element(object).getMetaClassImpl().getAllAttributes();
+        stack_.emplace_back(object, properties);
+        strategy_.beginTargetObject(object);
+    }
+
+    void enterOnce(ModelElement const& held) {
+        if (held && !entered_.contains(held.get())) {
+            enter(target::Data(held));
+        }
+    }
+
+    // One call of the strategy, or one entry or exit of an object. Reads what it needs from the
+    // top level before entering another, which moves the levels.
+    void step() {
+        Level& level = stack_.back();
+        if (level.nextItem < level.items.size()) {
+            std::size_t const index = level.nextItem++;
+            target::Data const item(level.items[index]);
+            if (strategy_.foundTargetObjectCollectionElement(level.collectionProperty,
+                                                             level.collection, item, index)) {
+                enterOnce(item);
+            }
+            return;
+        }
+        std::size_t const count = level.properties->size();
+        if (level.next < 2 * count) {
+            bool const values = level.next < count;
+            Property const& property = (*level.properties)[level.next % count];
+            ++level.next;
+            if (holdsElements(property.getImpl()) != values) {
+                if (values) {
+                    reportValue(level.object, property);
+                } else {
+                    reportElements(level, property);
+                }
+            }
+            return;
+        }
+        target::Data const object = std::move(level.object);
+        stack_.pop_back();
+        strategy_.endTargetObject(object);
+    }
+
     void reportValue(target::Data const& owner, Property const& property) {
         if (strategy_.skipProperty(property, owner)) {
             return;
@@ -68,7 +122,8 @@ private:
         }
     }
 
-    void reportElements(target::Data const& owner, Property const& property) {
+    void reportElements(Level& level, Property const& property) {
+        target::Data const owner = level.object;
         PropertyImpl const& p = property.getImpl();
         bool const holdsData = p.getType().getImpl().conformsTo(data_);
         if (!p.isMany() && !holdsData) {
@@ -97,24 +152,16 @@ private:
             return;
         }
         // A snapshot: strategies may change the model while its elements are reported.
-        std::vector<ModelElement> const items = collection->getItems();
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            target::Data const item(items[i]);
-            if (strategy_.foundTargetObjectCollectionElement(property, value, item, i)) {
-                enterOnce(item);
-            }
-        }
-    }
-
-    void enterOnce(ModelElement const& held) {
-        if (held && !entered_.contains(held.get())) {
-            enter(target::Data(held));
-        }
+        level.collectionProperty = property;
+        level.collection = value;
+        level.items = collection->getItems();
+        level.nextItem = 0;
     }
 
     TargetObjectTraversal::Strategy& strategy_;
     ormel::meta::Class const data_;
     std::unordered_set<ModelElementImpl const*> entered_;
+    std::vector<Level> stack_;
 };
 
 }  // namespace
@@ -149,7 +196,7 @@ void TargetObjectTraversal::execute(target::Data const& root) {
     if (!strategy_->visitTargetObject(root)) {
         return;
     }
-    Walk(*strategy_).enter(root);
+    Walk(*strategy_).run(root);
 }
 
 }  // namespace varnock::model::foundation

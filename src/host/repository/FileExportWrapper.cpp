@@ -5,15 +5,9 @@
 
 namespace varnock::repository::internal::kx {
 
-FileExportWrapper::FileExportWrapper(std::shared_ptr<IFileExport> const& job,
-                                     std::shared_ptr<ITargetRepository> const& repository)
-    : job(job), repository(repository) {}
+FileExportWrapper::FileExportWrapper(std::shared_ptr<IFileExport> const& job) : job(job) {}
 
-// The job goes first: it refers to the repository.
-FileExportWrapper::~FileExportWrapper() {
-    job.reset();
-    repository.reset();
-}
+FileExportWrapper::~FileExportWrapper() = default;
 
 void FileExportWrapper::run(std::vector<target::Object> const& objects) {
     std::u16string const path = job->getPath();

@@ -8,7 +8,6 @@
 #include "kelvo/factory/Wrappable.hpp"
 #include "target/Object.hpp"
 #include "varnock/repository/IFileExport.hpp"
-#include "varnock/repository/ITargetRepository.hpp"
 #include "varnock/utilities/kx/ClassMembers.hpp"
 
 namespace varnock::repository::internal::kx {
@@ -25,12 +24,10 @@ public:
     virtual void run(std::vector<target::Object> const& objects) = 0;
 };
 
-// Holds the job and the repository that made it: the job looks objects up through that
-// repository without owning it, so the host object keeps it alive for every later run.
+// Holds the job; the job keeps the repository that made it alive for every later run.
 class FileExportWrapper : public IFileExportWrapper {
 public:
-    FileExportWrapper(std::shared_ptr<IFileExport> const& job,
-                      std::shared_ptr<ITargetRepository> const& repository);
+    explicit FileExportWrapper(std::shared_ptr<IFileExport> const& job);
     ~FileExportWrapper() override;
 
     std::weak_ptr<IFileExport> getFileExport() const override { return job; }
@@ -44,7 +41,6 @@ public:
 
 private:
     std::shared_ptr<IFileExport> job;
-    std::shared_ptr<ITargetRepository> repository;
 };
 
 }  // namespace varnock::repository::internal::kx

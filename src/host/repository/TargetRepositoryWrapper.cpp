@@ -188,7 +188,7 @@ IFileExportWrapper* TargetRepositoryWrapper::getFileExport(FileExportType type) 
     if (!job) {
         raiseInternal<std::invalid_argument>("There is no file export of that type.");
     }
-    return new FileExportWrapper(job, repository);
+    return new FileExportWrapper(job);
 }
 
 void CreateTargetRepository::defineSignature(kelvo::KvsMethodSignature* signature) {

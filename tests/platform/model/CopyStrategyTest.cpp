@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "../target/TestModel.hpp"
+#include "bq/i18n/String.hpp"
 #include "ormel/ReferenceCollection.hpp"
 #include "target/Alias.hpp"
 #include "target/Processor.hpp"
@@ -197,6 +200,28 @@ TEST(CopyStrategy, WithoutTargetModelTheCopyFails) {
     ormel::Model source = newModel();
     auto strategy = std::make_shared<TargetObjectCopyStrategy>();
     EXPECT_THROW(TargetObjectTraversal(strategy).execute(makeProcessor(source)), std::logic_error);
+}
+
+TEST(CopyStrategy, AChainOfAHundredThousandAliasesIsCopiedWhole) {
+    constexpr int depth = 100000;
+    auto const model = newModel();
+    std::vector<target::Alias> chain;
+    for (int i = 0; i < depth; ++i) {
+        chain.push_back(make<target::Alias>(model, target::Alias::metaClass()));
+        chain.back()->setName(u"a" + bq::i18n::to_ustring(std::to_string(i)));
+        if (i > 0) {
+            chain[i - 1]->setFor(chain[i]);
+        }
+    }
+    auto const into = newModel();
+    target::Alias copy(deepCopy(chain.front(), into));
+    for (int i = 1; i < depth; ++i) {
+        ASSERT_TRUE(copy);
+        copy = target::Alias(copy->getFor());
+    }
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getName(), u"a" + bq::i18n::to_ustring(std::to_string(depth - 1)));
+    EXPECT_EQ(into->getAllElements().size(), std::size_t(depth));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "../target/TestModel.hpp"
 #include "RecordingStrategy.hpp"
+#include "target/Alias.hpp"
 #include "target/LanguageImplementation.hpp"
 #include "target/testing/TestingModel.hpp"
 
@@ -175,6 +176,55 @@ TEST(Traversal, AnExceptionOfTheStrategyEndsTheWalkAtOnce) {
     auto strategy = std::make_shared<ThrowingStrategy>();
     EXPECT_THROW(TargetObjectTraversal(strategy).execute(g.h), std::runtime_error);
     EXPECT_EQ(strategy->calls.back(), "primitive HiddenText");
+}
+
+// Aliases standing for aliases, far deeper than the stack would allow one call per level: the walk
+// keeps its order (each alias entered from its For, ended after the one it stands for).
+TEST(Traversal, AChainOfAHundredThousandReferencesIsWalkedInOrder) {
+    constexpr int depth = 100000;
+    auto const model = newModel();
+    std::vector<target::Object> chain;
+    for (int i = 0; i < depth; ++i) {
+        chain.push_back(make<target::Object>(model, target::Alias::metaClass()));
+        if (i > 0) {
+            setRef(chain[i - 1], u"For", chain[i]);
+        }
+    }
+
+    class Order : public RecordingStrategy {
+    public:
+        bool beginTargetObject(target::Data const& object) override {
+            begun.push_back(object.get());
+            return true;
+        }
+        bool endTargetObject(target::Data const& object) override {
+            ended.push_back(object.get());
+            return true;
+        }
+        bool foundPrimitiveProperty(ormel::meta::Property const&, ormel::Value const&) override {
+            return false;
+        }
+        bool foundPrimitiveCollectionProperty(ormel::meta::Property const&,
+                                              ormel::Value const&) override {
+            return false;
+        }
+        bool foundTargetObjectProperty(ormel::meta::Property const&,
+                                       ormel::Value const& value) override {
+            found.push_back(value.getElement().get());
+            return true;
+        }
+        std::vector<ormel::ModelElementImpl const*> begun, ended, found;
+    };
+    auto strategy = std::make_shared<Order>();
+    TargetObjectTraversal(strategy).execute(chain.front());
+
+    ASSERT_EQ(strategy->begun.size(), std::size_t(depth));
+    ASSERT_EQ(strategy->ended.size(), std::size_t(depth));
+    ASSERT_EQ(strategy->found.size(), std::size_t(depth - 1));
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(strategy->begun[i], chain[i].get()) << i;
+        ASSERT_EQ(strategy->ended[i], chain[depth - 1 - i].get()) << i;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -60,17 +61,29 @@ TEST(SerializationOutput, UnwritablePathsThrow) {
     }
 }
 
-TEST(SerializationOutput, DestructionFlushesWhatWasWritten) {
+// Only commit puts the new content in place; an output dropped before that, as when the writer
+// fails, leaves the file as it was and no temporary file beside it.
+TEST(SerializationOutput, OnlyCommitReplacesTheFile) {
     TempFolder dir{"ormel_io"};
     auto const path = dir.file("out.txt");
     writeBytes(path, "a much longer previous content");
     {
         auto output = io::SerializationOutput::forFile(path, log::Span::create("ormel::cpp"));
+        output.write("dropped");
+        output.flush();
+    }
+    EXPECT_EQ(readBytes(path), "a much longer previous content");
+    {
+        auto output = io::SerializationOutput::forFile(path, log::Span::create("ormel::cpp"));
         auto moved = std::move(output);
         moved.write("new ");
+        moved.flush();
         moved.write("text");
+        moved.commit();
+        EXPECT_THROW(moved.write("more"), io::WriteError);
     }
     EXPECT_EQ(readBytes(path), "new text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.root), fs::directory_iterator()), 1);
 }
 
 TEST(SerializationOutput, WriteFailuresSurfaceOnFlush) {

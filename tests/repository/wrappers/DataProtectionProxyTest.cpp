@@ -8,6 +8,8 @@
 #include "Fixture.hpp"
 #include "repository/internal/TargetRepositoryDataProtectionProxy.hpp"
 #include "repository/sandbox/SandboxModel.hpp"
+#include "support/TempFolder.hpp"
+#include "support/TextFiles.hpp"
 #include "varnock/query/ElementQuery.hpp"
 
 namespace {
@@ -114,6 +116,36 @@ TEST_F(DataProtectionProxyTest, RestoreIsForwarded) {
     repository->add({processor(*repository, u"B")}, quietTo(DataSource::Session));
     proxy->restore();
     EXPECT_EQ(process.size(DataSource::Session), 0u);
+}
+
+// A job may outlive the repository and the proxy that handed it out (the host keeps export
+// objects apart from repository objects): it keeps the repository it looks objects up in alive.
+TEST_F(DataProtectionProxyTest, AnExportJobOutlivesTheRepositoryAndTheProxyThatMadeIt) {
+    auto const shipped = processor(*repository, u"Shipped");
+    process.ship({shipped});
+    support::TempFolder folder{"proxy-export"};
+    std::weak_ptr<ConcurrentRepository> const watched = repository;
+
+    std::vector<std::unique_ptr<IFileExport>> jobs;
+    jobs.push_back(repository->getFileExport(FileExportType::Zorbel));
+    jobs.push_back(proxy->getFileExport(FileExportType::Zorbel));
+    auto const exported = processor(*proxy, u"Exported");
+    proxy.reset();
+    repository.reset();
+    EXPECT_FALSE(watched.expired());
+
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        auto const file = folder.file("job" + std::to_string(i) + ".zbl");
+        jobs[i]->setPath(file);
+        jobs[i]->run({shipped, exported});
+        auto const text = support::readText(file);
+        EXPECT_NE(text.find("% Export skipped for 'target.Processor' 'Acme->Shipped'"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("target.add(processor, varargin{:})"), std::string::npos) << text;
+    }
+    jobs.clear();
+    EXPECT_TRUE(watched.expired());
 }
 
 // Hands out what the test gives it, to see what the proxy makes of it.

@@ -168,7 +168,7 @@ void XmlSerializer::serialize(Model const& model, SerializationOutput& output) {
                   customizer_.usesIndentation() ? pugi::format_indent : pugi::format_raw,
                   pugi::encoding_utf8);
     output.write(text.data);
-    output.flush();
+    output.commit();
 }
 
 }  // namespace ormel::io

@@ -1,25 +1,29 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "ormel/io/IoError.hpp"
 #include "ormel/log/Span.hpp"
 
+namespace bq::filesystem {
+class ReplacementFile;
+}
+
 namespace ormel::io {
 
 // Where a serializer writes. Movable, not copyable.
 //
-// A file output opens (or creates) the file when it is made, but replaces the
-// file's content only when the first data is flushed, so an output that gets
-// nothing, for instance because the serializer failed before writing, leaves
-// the file as it was (a file the output created is removed again). Data is
-// buffered; flush writes it out. Destruction flushes and closes, swallowing
-// failures: call flush to see them.
+// A file output writes to a temporary file beside the file and puts it in the file's place only
+// on commit, so the file holds its old content or the new one whole, also when the writing fails
+// or the process dies part-way. An output destroyed without commit leaves the file as it was.
+// A link is followed and its target replaced; permissions survive. Data is buffered; flush
+// writes it out to the temporary file.
 class SerializationOutput {
 public:
-    // Raises WriteError when the file cannot be opened for writing (a missing
-    // folder, a folder in its place, no permission, an unusable path).
+    // Raises WriteError when the file cannot be opened for writing (a missing folder, a folder in
+    // its place, no permission, an unusable path).
     static SerializationOutput forFile(std::u16string const& path, log::Span const& span);
 
     SerializationOutput(SerializationOutput&& other) noexcept;
@@ -31,20 +35,21 @@ public:
     void write(std::string_view data);
     // Raises WriteError when the data cannot be written.
     void flush();
+    // Flushes and puts the file in place; the output takes no data afterwards. Raises WriteError
+    // when that fails, the file then left as it was.
+    void commit();
 
     std::u16string const& getPath() const noexcept { return path_; }
     log::Span const& getSpan() const noexcept { return span_; }
 
 private:
-    SerializationOutput(std::u16string path, log::Span span, int fd) noexcept;
-    void close() noexcept;
+    SerializationOutput(std::u16string path, log::Span span,
+                        std::unique_ptr<bq::filesystem::ReplacementFile> file) noexcept;
 
     std::u16string path_;
     log::Span span_;
-    int fd_ = -1;
-    bool replaced_ = false;
+    std::unique_ptr<bq::filesystem::ReplacementFile> file_;
     std::string buffer_;
-    std::string createdPath_;
 };
 
 }  // namespace ormel::io

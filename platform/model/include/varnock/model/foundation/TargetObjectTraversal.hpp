@@ -16,7 +16,8 @@ namespace varnock::model::foundation {
 // ones; within each group the properties of the most general class come first, and each class's
 // own by name. An element is entered at most once per execute, so walks over cyclic graphs end;
 // the found... call for a second meeting is still made. Exceptions of the strategy leave execute
-// at once.
+// at once. The walk keeps its own stack, so the depth of a graph is bounded by memory, not by the
+// thread's stack.
 class TargetObjectTraversal {
 public:
     class Strategy {

@@ -170,10 +170,23 @@ TEST(HostCallThreadsTest, ACallbackThatChangesARepositoryGetsTheDeadlockError) {
         return Outputs{};
     });
     Array const subscription = subscribe(adding.get());
+    // The change made on this thread, then by host code on the machine's thread.
     Array const added = addQuietly(repo.get(), processor(repo.get(), u"ThChanged").get());
     EXPECT_EQ(zxGetNumberOfElements(added.get()), 1u);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen.front(), deadlock);
+    std::size_t addedOnMachine = 0;
+    Array const changer =
+        machine.function("changer", 0, 0, [&](RHU::Arguments const&, std::size_t) {
+            Array const more =
+                addQuietly(repo.get(), processor(repo.get(), u"ThChangedThere").get());
+            addedOnMachine = zxGetNumberOfElements(more.get());
+            return Outputs{};
+        });
+    machine.vm->feval("feval", {changer.get()}, 0, {}, machine.vm->createRequestID()).get();
+    EXPECT_EQ(addedOnMachine, 1u);
+    ASSERT_EQ(seen.size(), 2u);
+    for (std::error_code const& code : seen) {
+        EXPECT_EQ(code, deadlock);
+    }
     EXPECT_FALSE(found(repo.get(), u"ThEcho"));
 }
 

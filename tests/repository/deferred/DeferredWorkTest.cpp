@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/DeferredWork.hpp"
+#include "repository/internal/ConcurrentRepository.hpp"
 
 namespace {
 

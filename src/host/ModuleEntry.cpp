@@ -2,6 +2,10 @@
 
 #include "host/binding/Enumerations.hpp"
 #include "host/helpers/HardwareImplementationWrapper.hpp"
+#include "host/query/ConditionWrapper.hpp"
+#include "host/query/ElementQueryWrapper.hpp"
+#include "host/query/PropertyConditionFunction.hpp"
+#include "host/query/Where.hpp"
 #include "host/repository/AddOptionsWrapper.hpp"
 #include "host/repository/FileExportWrapper.hpp"
 #include "host/repository/RemoveOptionsWrapper.hpp"
@@ -35,6 +39,16 @@ void ZBInitialize_varnock_repository() {
         .addFunction<CreateTargetRepository>("createTargetRepository")
         .addFunction<SubscribeToGlobalChanges>("subscribeToGlobalChanges");
     Package("targetrepository").addFunction<CreateTargetRepository>("create");
+    Package("varnock.internal.repository.query")
+        .addClass<IElementQueryWrapper, NoFactory<IElementQueryWrapper>>("ElementQuery", nullptr)
+        .addClass<IConditionWrapper, NoFactory<IConditionWrapper>>("Condition", nullptr)
+        .addFunction<Where>("where")
+        .addFunction<PropertyConditionFunction<Is>>("is")
+        .addFunction<PropertyConditionFunction<IsNot>>("isNot");
+    Package("targetrepository.query")
+        .addFunction<Where>("where")
+        .addFunction<PropertyConditionFunction<Is>>("is")
+        .addFunction<PropertyConditionFunction<IsNot>>("isNot");
     Package("varnock.internal.repository.helpers")
         .addClass<IHardwareImplementationWrapper>("HardwareImplementation",
                                                   &createHardwareImplementationWrapper);
@@ -55,6 +69,10 @@ void ZBInitialize_varnock_repository() {
     KvsDictionary::registerBuiltinClassAlias(
         "targetrepository.helpers.HardwareImplementation",
         "varnock.internal.repository.helpers.HardwareImplementation");
+    KvsDictionary::registerBuiltinClassAlias("targetrepository.query.Condition",
+                                             "varnock.internal.repository.query.Condition");
+    KvsDictionary::registerBuiltinClassAlias("targetrepository.query.ElementQuery",
+                                             "varnock.internal.repository.query.ElementQuery");
 }
 
 void ZBTerminate_varnock_repository() {}

@@ -112,9 +112,15 @@ TEST(DescriptorTest, PropertiesComeBeforeMethods) {
                                         removeOptionsClass}));
     EXPECT_EQ(memberNames(*KvsDictionary::findClass(full("TargetRepository"))),
               (std::vector<std::string>{"create", "add", "add", "get", "get", "get", "get", "get",
-                                        "remove", "remove", "restore", "restore", "getFileExport",
-                                        "create", "get"}));
+                                        "get", "remove", "remove", "restore", "restore",
+                                        "getFileExport", "create", "get"}));
     EXPECT_TRUE(memberNames(*KvsDictionary::findClass(full("Subscription"))).empty());
+    for (char const* query : {"varnock.internal.repository.query.ElementQuery",
+                              "varnock.internal.repository.query.Condition"}) {
+        EXPECT_EQ(memberNames(*KvsDictionary::findClass(query)),
+                  (std::vector<std::string>{"and", "or"}))
+            << query;
+    }
 }
 
 TEST(DescriptorTest, EnumeratorsInOrderWithOneMemberObjectEach) {

@@ -30,6 +30,14 @@ TEST(RegistrationTest, PackagesThenAliasesInTheirOrder) {
         {Kind::Function, "varnock.internal.repository.createTargetRepository"},
         {Kind::Function, "varnock.internal.repository.subscribeToGlobalChanges"},
         {Kind::Function, "targetrepository.create"},
+        {Kind::Class, "varnock.internal.repository.query.ElementQuery"},
+        {Kind::Class, "varnock.internal.repository.query.Condition"},
+        {Kind::Function, "varnock.internal.repository.query.where"},
+        {Kind::Function, "varnock.internal.repository.query.is"},
+        {Kind::Function, "varnock.internal.repository.query.isNot"},
+        {Kind::Function, "targetrepository.query.where"},
+        {Kind::Function, "targetrepository.query.is"},
+        {Kind::Function, "targetrepository.query.isNot"},
         {Kind::Class, "varnock.internal.repository.helpers.HardwareImplementation"},
         {Kind::Alias, "targetrepository.AddOptions"},
         {Kind::Alias, "targetrepository.DataSource"},
@@ -38,10 +46,15 @@ TEST(RegistrationTest, PackagesThenAliasesInTheirOrder) {
         {Kind::Alias, "targetrepository.RemoveOptions"},
         {Kind::Alias, "targetrepository.TargetRepository"},
         {Kind::Alias, "targetrepository.helpers.HardwareImplementation"},
+        {Kind::Alias, "targetrepository.query.Condition"},
+        {Kind::Alias, "targetrepository.query.ElementQuery"},
     };
     EXPECT_EQ(KvsDictionary::registrationLog(), expected);
     EXPECT_EQ(KvsDictionary::packageMembers("targetrepository"),
               std::vector<std::string>{"targetrepository.create"});
+    EXPECT_EQ(KvsDictionary::packageMembers("targetrepository.query"),
+              (std::vector<std::string>{"targetrepository.query.where", "targetrepository.query.is",
+                                        "targetrepository.query.isNot"}));
 }
 
 TEST(RegistrationTest, AliasesNameTheirClassesAndNothingElse) {
@@ -55,6 +68,11 @@ TEST(RegistrationTest, AliasesNameTheirClassesAndNothingElse) {
     EXPECT_EQ(
         KvsDictionary::findClass("targetrepository.helpers.HardwareImplementation"),
         KvsDictionary::findClass("varnock.internal.repository.helpers.HardwareImplementation"));
+    for (std::string const name : {"ElementQuery", "Condition"}) {
+        EXPECT_EQ(KvsDictionary::findClass("targetrepository.query." + name),
+                  KvsDictionary::findClass("varnock.internal.repository.query." + name))
+            << name;
+    }
     EXPECT_EQ(KvsDictionary::findClass("targetrepository.Subscription"), nullptr);
     EXPECT_FALSE(KvsDictionary::hasPackage("targetrepository.helpers"));
 }
@@ -92,7 +110,9 @@ TEST(RegistrationTest, OnlyTheOptionsAndHardwareLookupsCanBeConstructed) {
               "varnock.internal.repository.helpers.HardwareImplementation");
     for (std::string const name :
          {"varnock.internal.repository.FileExport", "varnock.internal.repository.Subscription",
-          "varnock.internal.repository.TargetRepository"}) {
+          "varnock.internal.repository.TargetRepository",
+          "varnock.internal.repository.query.ElementQuery",
+          "varnock.internal.repository.query.Condition"}) {
         EXPECT_EQ(raised([&] { driver::construct(name); }), "kelvo:Invoke:AbstractClass") << name;
     }
 }
@@ -116,7 +136,7 @@ TEST(RegistrationTest, ANameIsRegisteredOnce) {
                 .addFunction<varnock::repository::internal::kx::CreateTargetRepository>("create");
         }),
         "kelvo:Invoke:AlreadyRegistered");
-    EXPECT_EQ(KvsDictionary::registrationLog().size(), 18u);
+    EXPECT_EQ(KvsDictionary::registrationLog().size(), 28u);
 }
 
 }  // namespace

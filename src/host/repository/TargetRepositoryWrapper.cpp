@@ -103,6 +103,12 @@ std::vector<target::Object> TargetRepositoryWrapper::get(ormel::meta::Class cls)
 }
 
 std::vector<target::Object> TargetRepositoryWrapper::get(std::u16string className,
+                                                         IElementQueryWrapper* query) {
+    validateSelfPointer(query);
+    return getByElementQuery(*query->getElementQuery(), classNamed(className));
+}
+
+std::vector<target::Object> TargetRepositoryWrapper::get(std::u16string className,
                                                          kelvo::factory::zxArrayProxy& handle) {
     return get(classNamed(className), handle);
 }

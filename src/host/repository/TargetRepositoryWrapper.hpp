@@ -6,6 +6,7 @@
 
 #include "host/binding/Enumerations.hpp"
 #include "host/binding/ObjectPolicy.hpp"
+#include "host/query/ElementQueryWrapper.hpp"
 #include "host/repository/AddOptionsWrapper.hpp"
 #include "host/repository/FileExportWrapper.hpp"
 #include "host/repository/RemoveOptionsWrapper.hpp"
@@ -36,6 +37,9 @@ public:
                                             IAddOptionsWrapper* options) = 0;
     virtual std::vector<target::Object> get(std::u16string className) = 0;
     virtual std::vector<target::Object> get(ormel::meta::Class cls) = 0;
+    // The objects of the named class that the host query accepts; the host query keeps its class.
+    virtual std::vector<target::Object> get(std::u16string className,
+                                            IElementQueryWrapper* query) = 0;
     // With a host function handle as the predicate of every object of the class; anything else is
     // InvalidGetQuery. Needs a current virtual machine.
     virtual std::vector<target::Object> get(std::u16string className,
@@ -67,6 +71,7 @@ public:
                                     IAddOptionsWrapper* options) override;
     std::vector<target::Object> get(std::u16string className) override;
     std::vector<target::Object> get(ormel::meta::Class cls) override;
+    std::vector<target::Object> get(std::u16string className, IElementQueryWrapper* query) override;
     std::vector<target::Object> get(std::u16string className,
                                     kelvo::factory::zxArrayProxy& handle) override;
     std::vector<target::Object> get(ormel::meta::Class cls,
@@ -123,6 +128,7 @@ struct varnock::utilities::kx::ClassMembers<
     static void define(ClassDefiner<W>& d) {
         using namespace varnock::repository;
         using internal::kx::IAddOptionsWrapper;
+        using internal::kx::IElementQueryWrapper;
         using internal::kx::IRemoveOptionsWrapper;
         char const* const text = "KelvoFactoryString scalar";
         char const* const texts = "KelvoFactoryString vector";
@@ -136,6 +142,8 @@ struct varnock::utilities::kx::ClassMembers<
         d.method("get", static_cast<target::Object (W::*)(std::u16string, std::u16string)>(&W::get),
                  object, {text, text});
         d.method("get", static_cast<Objects (W::*)(std::u16string)>(&W::get), object, {text});
+        d.method("get", static_cast<Objects (W::*)(std::u16string, IElementQueryWrapper*)>(&W::get),
+                 object, {text, "varnock.internal.repository.query.ElementQuery"});
         d.method("get", static_cast<Objects (W::*)(ormel::meta::Class)>(&W::get), object, {cls});
         using Handle = kelvo::factory::zxArrayProxy&;
         d.method("get", static_cast<Objects (W::*)(std::u16string, Handle)>(&W::get), object,

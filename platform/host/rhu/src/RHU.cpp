@@ -238,8 +238,11 @@ Future<Result> RHU::feval(std::string const& function, Arguments const& argument
     auto promise = std::make_shared<boost::promise<Result>>();
     Future<Result> future(promise->get_future(), task);
     auto job = [impl = impl_, sequence, request = std::move(request),
-                context = RequestContext::current(), promise,
-                task] { impl->run(sequence, request, context, *promise, *task); };
+                context = RequestContext::current(), promise, task]() mutable {
+        impl->run(sequence, request, context, *promise, *task);
+        promise.reset();
+        task->markReleased();
+    };
     if (impl_->mode == Mode::Inline || std::this_thread::get_id() == impl_->workerId) {
         job();
         return future;

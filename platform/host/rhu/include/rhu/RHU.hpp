@@ -29,14 +29,22 @@ using Output = std::unique_ptr<zxArray_tag, zbutil::cmddistributor::ZxArrayDelet
 using Outputs = boost::container::vector<Output>;
 using Result = boost::shared_ptr<Outputs>;
 
-// Where a request stands: queued 0, running 1, done 2.
+// Where a request stands: queued 0, running 1, done 2. Released once the machine holds nothing of
+// the request's shared state any more.
 class Task {
 public:
     int state() const { return state_.load(); }
     void setState(int state) { state_.store(state); }
 
+    void markReleased() {
+        released_.store(true);
+        released_.notify_all();
+    }
+    void waitReleased() const { released_.wait(false); }
+
 private:
     std::atomic<int> state_{0};
+    std::atomic<bool> released_{false};
 };
 
 class TaskReference {
@@ -57,8 +65,16 @@ public:
     Future(boost::unique_future<R>&& state, std::shared_ptr<Task const> task)
         : boost::unique_future<R>(std::move(state)), task_(std::move(task)) {}
     Future(Future&& other) noexcept = default;
-    Future& operator=(Future&& other) noexcept = default;
-    ~Future() override = default;
+    Future& operator=(Future&& other) noexcept {
+        awaitRelease();
+        boost::unique_future<R>::operator=(std::move(other));
+        task_ = std::move(other.task_);
+        return *this;
+    }
+    // The shared state is let go only after the machine has let go of it, so that a stored
+    // failure dies on this thread: copies of a Boost exception share their details through a
+    // count that is not atomic, and the thrown copy dies on this thread too.
+    ~Future() override { awaitRelease(); }
 
     int getTaskState(bool /*flag*/) const override { return task_ ? task_->state() : 3; }
     void then(std::function<void()> /*continuation*/) override {
@@ -67,6 +83,12 @@ public:
     void keepAlive() override {}
 
 private:
+    void awaitRelease() const {
+        if (task_) {
+            task_->waitReleased();
+        }
+    }
+
     std::shared_ptr<Task const> task_;
 };
 

@@ -7,76 +7,17 @@
 
 #include <chrono>
 #include <memory>
-#include <string>
 
-#include <boost/uuid/nil_generator.hpp>
-
-#include "host/ModuleEntry.hpp"
-#include "host/repository/TargetRepositoryWrapper.hpp"
-#include "kelvo/BindingRegistry.hpp"
-#include "kelvo/bridge/ModelClasses.hpp"
+#include "HostBenchSupport.hpp"
 #include "kelvo/driver/HostDriver.hpp"
-#include "ormel/DefaultWorkQueueFactory.hpp"
-#include "ormel/Model.hpp"
-#include "ormel/ModelConstellation.hpp"
-#include "repository/datacontext/ConcurrentDataContext.hpp"
-#include "repository/datacontext/MemoryDataContext.hpp"
-#include "repository/internal/TargetRepository.hpp"
-#include "target/ModelClasses.hpp"
 #include "target/Processor.hpp"
 #include "zx/Array.hpp"
 
 namespace {
 
-using varnock::repository::DataSource;
-using varnock::repository::datacontext::MemoryDataContext;
-using varnock::repository::internal::TargetRepository;
-using varnock::repository::internal::kx::ITargetRepositoryWrapper;
-using varnock::repository::internal::kx::TargetRepositoryWrapper;
+using hostbench::Fixture;
 using Array = kelvo::driver::Array;
 using Clock = std::chrono::steady_clock;
-
-// A repository whose session holds n processors, and a host object bound to it.
-struct Fixture {
-    std::shared_ptr<TargetRepository> repository = std::make_shared<TargetRepository>();
-    Array host;
-
-    explicit Fixture(long n) {
-        static bool const loaded = [] {
-            kelvo::bridge::installModelClasses();
-            ZBInitialize_varnock_repository();
-            return true;
-        }();
-        (void)loaded;
-        target::getModelClasses();
-        auto model = ormel::Model::create(boost::uuids::nil_uuid(), ormel::ModelConstellation{},
-                                          ormel::DefaultWorkQueueFactory{});
-        auto freezer = std::make_shared<ormel::Model::Freezer>(model.freeze());
-        auto session =
-            std::make_shared<MemoryDataContext>(MemoryDataContext::FrozenModel{model, freezer});
-        session->edit([&] {
-            for (long i = 0; i < n; ++i) {
-                auto element =
-                    target::Processor::metaClass()->instantiate(model, boost::uuids::nil_uuid());
-                element.getImpl().initialize();
-                auto const name = std::to_string(i);
-                target::Object(element)->setName(u"P" + std::u16string(name.begin(), name.end()));
-            }
-        });
-        repository->addDataContext(
-            DataSource::Session,
-            std::make_shared<
-                varnock::repository::datacontext::ConcurrentDataContext<MemoryDataContext>>(
-                session));
-        std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(
-            new TargetRepositoryWrapper(repository));
-        host = Array(kelvo::factory::basic::BindingRegistry::announce(
-            wrapper.get(),
-            kelvo::internal::makeInterned(
-                kelvo::factory::HandleTraits<ITargetRepositoryWrapper>::className())));
-        wrapper.release();
-    }
-};
 
 void BM_HostGetAgainstNativeGet(benchmark::State& state) {
     long const n = state.range(0);

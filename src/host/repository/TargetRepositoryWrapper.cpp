@@ -27,8 +27,11 @@ ormel::meta::Class classNamed(std::u16string const& name) {
 
 using kelvo::factory::impl::validateSelfPointer;
 
-// create and get with name-value pairs: self, the class name, then the pairs.
-class CreateVariadicMethod : public utilities::kx::VariadicArgumentMethod {
+// create and get with name-value pairs: self, the class name, then the pairs. They differ only in
+// what they ask of the wrapper and what they hand back.
+template <class Result,
+          Result (ITargetRepositoryWrapper::*Call)(std::u16string, std::vector<Variant> const&)>
+class ClassNameVariadicMethod : public utilities::kx::VariadicArgumentMethod {
 public:
     using VariadicArgumentMethod::VariadicArgumentMethod;
     void invoke(kelvo::KvsClient*, int& nlhs, kelvo::KvsValue* out, int nrhs,
@@ -42,29 +45,14 @@ public:
         auto* self = kelvo::factory::Marshaler<kelvo::factory::HandlePolicy>::FromM<
             ITargetRepositoryWrapper*>(in[0]);
         validateSelfPointer(self);
-        kelvo::factory::ArgumentTraits<target::Data>::write(self->create(className, arguments),
-                                                            out[0]);
+        kelvo::factory::ArgumentTraits<Result>::write((self->*Call)(className, arguments), out[0]);
     }
 };
 
-class GetVariadicMethod : public utilities::kx::VariadicArgumentMethod {
-public:
-    using VariadicArgumentMethod::VariadicArgumentMethod;
-    void invoke(kelvo::KvsClient*, int& nlhs, kelvo::KvsValue* out, int nrhs,
-                kelvo::KvsValue const* in) override {
-        out[0].array = nullptr;
-        nlhs = 1;
-        std::u16string className;
-        Quenby::String::getScalarText(in[1].array, className, false);
-        std::vector<Variant> arguments;
-        extractArguments(arguments, nrhs, in);
-        auto* self = kelvo::factory::Marshaler<kelvo::factory::HandlePolicy>::FromM<
-            ITargetRepositoryWrapper*>(in[0]);
-        validateSelfPointer(self);
-        kelvo::factory::ArgumentTraits<std::vector<target::Object>>::write(
-            self->get(className, arguments), out[0]);
-    }
-};
+using CreateVariadicMethod =
+    ClassNameVariadicMethod<target::Data, &ITargetRepositoryWrapper::create>;
+using GetVariadicMethod =
+    ClassNameVariadicMethod<std::vector<target::Object>, &ITargetRepositoryWrapper::get>;
 
 }  // namespace
 

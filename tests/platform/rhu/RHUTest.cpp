@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/core/except/Exception.hpp"
 #include "foundation/zorbeldata/InvalidArrayTypeException.hpp"
 #include "rhu/RHU.hpp"
+#include "support/MessageIdOf.hpp"
 #include "support/Watchdog.hpp"
 
 namespace {
@@ -38,14 +38,7 @@ double first(rhu::Result const& result) {
     return zxGetScalarValue(result->at(0).get());
 }
 
-std::string errorId(auto&& call) {
-    try {
-        call();
-    } catch (foundation::core::except::IMsgIDException const& e) {
-        return e.GetID();
-    }
-    return "no error";
-}
+using support::messageIdOf;
 
 struct Context : rhu::RequestContext {
     explicit Context(int tag) : tag(tag) {}
@@ -174,9 +167,11 @@ TEST(RHUTest, FailuresKeepTheirTypeThroughTheFuture) {
         EXPECT_EQ(e.code(), std::errc::resource_deadlock_would_occur);
     }
     EXPECT_THROW(call(*vm, "feval", {plain.get()}), std::logic_error);
-    EXPECT_EQ(errorId([&] { call(*vm, "feval", {missing.get()}); }), "zorbel:VM:UndefinedFunction");
+    EXPECT_EQ(messageIdOf([&] { call(*vm, "feval", {missing.get()}); }),
+              "zorbel:VM:UndefinedFunction");
     auto const number = matrix::from_zorbel(zxCreateDoubleScalar(1));
-    EXPECT_EQ(errorId([&] { call(*vm, "feval", {number.get()}); }), "zorbel:VM:NotAFunctionHandle");
+    EXPECT_EQ(messageIdOf([&] { call(*vm, "feval", {number.get()}); }),
+              "zorbel:VM:NotAFunctionHandle");
 }
 
 TEST(RHUTest, FaultSwitches) {
@@ -185,8 +180,9 @@ TEST(RHUTest, FaultSwitches) {
     auto const handle = matrix::from_zorbel(zxCreateFunctionHandle("f"));
 
     vm->setFault(RHU::Fault::ThrowOnRequest);
-    EXPECT_EQ(errorId([&] { vm->feval("feval", {handle.get()}, 1, {}, vm->createRequestID()); }),
-              "zorbel:VM:RequestRefused");
+    EXPECT_EQ(
+        messageIdOf([&] { vm->feval("feval", {handle.get()}, 1, {}, vm->createRequestID()); }),
+        "zorbel:VM:RequestRefused");
     vm->setFault(RHU::Fault::NoSharedState);
     rhu::Future<rhu::Result> stateless = vm->feval("feval", {handle.get()}, 1, {}, 1);
     EXPECT_FALSE(stateless.valid());

@@ -4,23 +4,15 @@
 #include <vector>
 
 #include "bq/i18n/String.hpp"
-#include "foundation/core/except/IException.hpp"
 #include "quenby/String.hpp"
+#include "support/MessageIdOf.hpp"
 #include "zx/Array.hpp"
 #include "zx/Matrix.hpp"
 
 namespace {
 
 using matrix::from_zorbel;
-
-std::string errorId(auto&& call) {
-    try {
-        call();
-    } catch (foundation::core::except::IMsgIDException const& e) {
-        return e.GetID();
-    }
-    return "no error";
-}
+using support::messageIdOf;
 
 TEST(ArrayTest, TextIsReadToItsFirstNullAndBackWhole) {
     auto const made = from_zorbel(zxCreateString_UTF16(u"ab\0cd"));
@@ -63,7 +55,7 @@ TEST(ArrayTest, ScalarTextIsOneRowOfCharsOrOneString) {
             EXPECT_TRUE(Quenby::String::getScalarText(c.array, text, false));
             EXPECT_EQ(text, c.text);
         } else {
-            EXPECT_EQ(errorId([&] { Quenby::String::getScalarText(c.array, text, false); }),
+            EXPECT_EQ(messageIdOf([&] { Quenby::String::getScalarText(c.array, text, false); }),
                       "zorbel:Array:NotScalarText");
         }
     }
@@ -107,9 +99,9 @@ TEST(ArrayTest, ClassesAndNumbers) {
 }
 
 TEST(ArrayTest, CountErrorsAreTheHostsErrors) {
-    EXPECT_EQ(errorId([] { matrix::detail::error_maxlhs(); }), "zorbel:Array:TooManyOutputs");
-    EXPECT_EQ(errorId([] { matrix::detail::error_maxrhs(); }), "zorbel:Array:TooManyInputs");
-    EXPECT_EQ(errorId([] { matrix::detail::error_minrhs(); }), "zorbel:Array:TooFewInputs");
+    EXPECT_EQ(messageIdOf([] { matrix::detail::error_maxlhs(); }), "zorbel:Array:TooManyOutputs");
+    EXPECT_EQ(messageIdOf([] { matrix::detail::error_maxrhs(); }), "zorbel:Array:TooManyInputs");
+    EXPECT_EQ(messageIdOf([] { matrix::detail::error_minrhs(); }), "zorbel:Array:TooFewInputs");
 }
 
 TEST(ArrayTest, HostNamesStartWithALetterAndAreNoKeyword) {

@@ -93,10 +93,10 @@ T fromDataWords(DataWords const& words) {
     return value;
 }
 
-class KelvoConstructor : public KelvoMethod {
+// A method that hands every call to its invoker together with the invoker's data words.
+class InvokedMethod : public KelvoMethod {
 public:
-    KelvoConstructor(std::string name, MethodAttributes attributes, std::string description)
-        : KelvoMethod(std::move(name), attributes, std::move(description)) {}
+    using KelvoMethod::KelvoMethod;
     void setInvoker(InvokerFunction invoker, DataWords data) {
         invoker_ = invoker;
         data_ = data;
@@ -111,25 +111,19 @@ private:
     DataWords data_{};
 };
 
-class MethodImpl : public KelvoMethod {
+class KelvoConstructor : public InvokedMethod {
+public:
+    using InvokedMethod::InvokedMethod;
+};
+
+class MethodImpl : public InvokedMethod {
 public:
     // Built hidden, then made visible in its own word.
     MethodImpl(std::string name, std::string description)
-        : KelvoMethod(std::move(name), MethodAttributes{hiddenMethodBit}, std::move(description)) {
+        : InvokedMethod(std::move(name), MethodAttributes{hiddenMethodBit},
+                        std::move(description)) {
         attributes_.word &= ~hiddenMethodBit;
     }
-    void setInvoker(InvokerFunction invoker, DataWords data) {
-        invoker_ = invoker;
-        data_ = data;
-    }
-    void invoke(KvsClient* client, int& nlhs, KvsValue* out, int nrhs,
-                KvsValue const* in) override {
-        invoker_(data_, client, nlhs, out, nrhs, in);
-    }
-
-private:
-    InvokerFunction invoker_ = nullptr;
-    DataWords data_{};
 };
 
 template <class M>

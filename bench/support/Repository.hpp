@@ -5,8 +5,8 @@
 
 #include <map>
 #include <memory>
-#include <shared_mutex>
 
+#include "repository/ReaderWriterLock.hpp"
 #include "repository/internal/ConcurrentRepository.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "support/FrozenModels.hpp"
@@ -35,7 +35,7 @@ struct GeneratedRepository {
             [&] { fillInstallation(models[DataSource::ZorbelInstall], n); });
     }
 
-    std::shared_mutex lock;
+    varnock::repository::internal::ReaderWriterLock lock;
     std::map<DataSource, ormel::Model> models;
     std::map<DataSource, std::shared_ptr<support::ConcurrentMemoryLayer>> layers;
     std::unique_ptr<varnock::repository::ConcurrentRepository> repository;

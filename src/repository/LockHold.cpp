@@ -9,7 +9,7 @@ namespace varnock::repository::internal {
 namespace {
 
 struct Held {
-    std::shared_mutex* lock;
+    ReaderWriterLock* lock;
     LockMode mode;
     LockKind kind;
     // Holds of this thread that share the one acquisition (shared ones only).
@@ -23,7 +23,7 @@ std::vector<Held>& heldByThisThread() {
     return held;
 }
 
-Held* find(std::vector<Held>& held, std::shared_mutex const* lock) {
+Held* find(std::vector<Held>& held, ReaderWriterLock const* lock) {
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
         if (it->lock == lock) {
             return &*it;
@@ -32,31 +32,13 @@ Held* find(std::vector<Held>& held, std::shared_mutex const* lock) {
     return nullptr;
 }
 
-bool changesALayer(std::vector<Held> const& held) {
-    for (auto const& entry : held) {
-        if (entry.kind == LockKind::Layer && entry.mode == LockMode::Exclusive) {
-            return true;
-        }
-    }
-    return false;
-}
-
 [[noreturn]] void refuse() {
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
 }
 
-// A layer's lock taken shared by a thread that changes another layer: the lookups a change makes
-// in the other layers. Two layers changed one after the other are so locked in both orders; the
-// repositories' lock, held exclusively around every change, keeps such changes apart, which
-// ThreadSanitizer's lock-order check cannot see. Its suppression names this function alone, so
-// keep it a function of its own.
-[[gnu::noinline]] void lockSharedForLookupDuringChange(std::shared_mutex& lock) {
-    lock.lock_shared();
-}
-
 }  // namespace
 
-LockHold::LockHold(std::shared_mutex& lock, LockMode mode, LockKind kind) : lock(lock) {
+LockHold::LockHold(ReaderWriterLock& lock, LockMode mode, LockKind kind) : lock(lock) {
     auto& held = heldByThisThread();
     if (Held* const mine = find(held, &lock)) {
         if (mode == LockMode::Exclusive || mine->mode == LockMode::Exclusive) {
@@ -69,8 +51,6 @@ LockHold::LockHold(std::shared_mutex& lock, LockMode mode, LockKind kind) : lock
     held.reserve(held.size() + 1);
     if (mode == LockMode::Exclusive) {
         lock.lock();
-    } else if (kind == LockKind::Layer && changesALayer(held)) {
-        lockSharedForLookupDuringChange(lock);
     } else {
         lock.lock_shared();
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <shared_mutex>
+
+#include "repository/ReaderWriterLock.hpp"
 
 namespace varnock::repository::internal {
 
@@ -10,9 +11,8 @@ enum class LockMode : std::uint8_t { Shared, Exclusive };
 enum class LockKind : std::uint8_t { Repositories, Layer };
 
 // Holds a reader/writer lock for one scope and records, for the calling thread, which locks it
-// holds and how. None of the locks is recursive, and the standard leaves asking again for a
-// std::shared_mutex one holds undefined, so a thread is answered from that record, never from the
-// mutex:
+// holds and how. None of the locks is recursive, and asking again for one a thread holds would
+// wait for itself, so a thread is answered from that record, never from the lock:
 // - asking for a lock it holds exclusively, in either mode, or exclusively for one it holds
 //   shared, raises std::system_error with resource_deadlock_would_occur and locks nothing (it
 //   would otherwise wait for itself for ever);
@@ -21,13 +21,13 @@ enum class LockKind : std::uint8_t { Repositories, Layer };
 // The record is the thread's own, so holding a lock shared writes nothing that other readers share.
 class LockHold {
 public:
-    LockHold(std::shared_mutex& lock, LockMode mode, LockKind kind);
+    LockHold(ReaderWriterLock& lock, LockMode mode, LockKind kind);
     ~LockHold();
     LockHold(LockHold const&) = delete;
     LockHold& operator=(LockHold const&) = delete;
 
 private:
-    std::shared_mutex& lock;
+    ReaderWriterLock& lock;
 };
 
 }  // namespace varnock::repository::internal

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,11 +106,11 @@ public:
 
 private:
     struct Hold : internal::LockHold {
-        Hold(std::shared_mutex& lock, internal::LockMode mode)
+        Hold(internal::ReaderWriterLock& lock, internal::LockMode mode)
             : internal::LockHold(lock, mode, internal::LockKind::Layer) {}
     };
 
-    mutable std::shared_mutex mutex;
+    mutable internal::ReaderWriterLock mutex;
     std::shared_ptr<T> inner;
     // No layer has key 0, so a change before setDataSource fails with "map::at".
     DataSource dataSource{};

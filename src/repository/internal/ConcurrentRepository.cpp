@@ -23,11 +23,11 @@ ConcurrentRepository::ConcurrentRepository(std::unique_ptr<IMultiContextReposito
 
 ConcurrentRepository::~ConcurrentRepository() = default;
 
-void ConcurrentRepository::setDataProtectionProvider(std::shared_mutex* lock) {
+void ConcurrentRepository::setDataProtectionProvider(internal::ReaderWriterLock* lock) {
     dataProtectionProvider = lock;
 }
 
-std::shared_mutex* ConcurrentRepository::getDataProtectionProvider() const {
+internal::ReaderWriterLock* ConcurrentRepository::getDataProtectionProvider() const {
     if (dataProtectionProvider == nullptr) {
         raiseInternal<std::runtime_error>(internal_errors::NoDataProtectionProvider);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -57,9 +56,9 @@ public:
     void setFileExportFactory(std::shared_ptr<internal::IFileExportFactory const> factory);
 
     // The lock is not owned and must outlive the wrapper.
-    void setDataProtectionProvider(std::shared_mutex* lock);
+    void setDataProtectionProvider(internal::ReaderWriterLock* lock);
     // Raises the internal runtime error when no lock is stored.
-    std::shared_mutex* getDataProtectionProvider() const;
+    internal::ReaderWriterLock* getDataProtectionProvider() const;
 
     // Runs work with the inner repository while the lock is held shared, or exclusively, and
     // returns what it returns. Callers that go on reading layer objects after the operation (the
@@ -81,7 +80,7 @@ public:
 
 private:
     std::unique_ptr<internal::IMultiContextRepository> inner;
-    std::shared_mutex* dataProtectionProvider = nullptr;
+    internal::ReaderWriterLock* dataProtectionProvider = nullptr;
     std::shared_ptr<internal::IFileExportFactory const> fileExportFactory;
 };
 

@@ -2,9 +2,9 @@
 
 #include <map>
 #include <memory>
-#include <shared_mutex>
 
 #include "repository/IMultiContextRepository.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/internal/TargetRepository.hpp"
 #include "varnock/repository/DataSource.hpp"
@@ -55,7 +55,7 @@ private:
     DataContextRegistry();
     ~DataContextRegistry();
 
-    std::shared_mutex lock;
+    ReaderWriterLock lock;
     DataContexts contexts;
     TargetRepository repository;
 };

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "repository/DeferredWork.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "repository/internal/ConcurrentRepository.hpp"
 
 namespace {
@@ -15,7 +15,7 @@ using varnock::repository::DeferredWork;
 using varnock::repository::internal::IMultiContextRepository;
 
 TEST(DeferredWorkTest, WorkDeferredUnderTheExclusiveLockRunsOnceItIsReleased) {
-    std::shared_mutex lock;
+    varnock::repository::internal::ReaderWriterLock lock;
     ConcurrentRepository repository;
     repository.setDataProtectionProvider(&lock);
     std::vector<std::string> order;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -16,6 +15,7 @@
 
 #include "Fixture.hpp"
 #include "foundation/core/except/IException.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "support/CallingListener.hpp"
 #include "support/TempFolder.hpp"
 #include "support/Watchdog.hpp"
@@ -174,7 +174,7 @@ TEST(ConcurrentRepositoryTest, EachOperationHoldsTheLockInItsMode) {
     for (auto const& op : operations()) {
         SCOPED_TRACE(op.name);
         Wrapped wrapped;
-        std::shared_mutex lock;
+        varnock::repository::internal::ReaderWriterLock lock;
         wrapped.repository->setDataProtectionProvider(&lock);
         EXPECT_EQ(wrapped.repository->getDataProtectionProvider(), &lock);
         bool sharedFree = false;
@@ -209,7 +209,7 @@ TEST(ConcurrentRepositoryTest, AskingAgainWhileHoldingTheLockExclusivelyIsAResou
         }
         SCOPED_TRACE(op.name);
         Wrapped wrapped;
-        std::shared_mutex lock;
+        varnock::repository::internal::ReaderWriterLock lock;
         wrapped.repository->setDataProtectionProvider(&lock);
         std::error_code error;
         wrapped.repository->whileExclusive([&](IMultiContextRepository&) {
@@ -239,7 +239,7 @@ TEST(ConcurrentRepositoryTest, ACallThatWouldWaitForItsOwnThreadIsAResourceDeadl
         }
         for (auto const& nested : operations()) {
             SCOPED_TRACE(std::string(nested.name) + " inside " + outer.name);
-            std::shared_mutex lock;
+            varnock::repository::internal::ReaderWriterLock lock;
             Wrapped holding;
             Wrapped asked;
             holding.repository->setDataProtectionProvider(&lock);
@@ -268,7 +268,7 @@ TEST(ConcurrentRepositoryTest, ACallThatWouldWaitForItsOwnThreadIsAResourceDeadl
 
 TEST(ConcurrentRepositoryTest, AFailureOfTheInnerRepositoryPassesUnchangedAndFreesTheLock) {
     Wrapped wrapped;
-    std::shared_mutex lock;
+    varnock::repository::internal::ReaderWriterLock lock;
     wrapped.repository->setDataProtectionProvider(&lock);
     wrapped.inner->hook = [](std::string const&) { throw std::invalid_argument("inner failure"); };
     try {
@@ -365,7 +365,7 @@ TEST(ConcurrentRepositoryTest, AQueryPredicateThatAddsToTheRepositoryItReadsGets
 }
 
 TEST(ConcurrentRepositoryThreadsTest, ReadersOfTwoRepositoriesProceedTogetherWhileAWriterWaits) {
-    std::shared_mutex lock;
+    varnock::repository::internal::ReaderWriterLock lock;
     Wrapped first;
     Wrapped second;
     Wrapped third;

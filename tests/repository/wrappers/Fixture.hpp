@@ -3,11 +3,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "ormel/Model.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "repository/datacontext/ConcurrentDataContext.hpp"
 #include "repository/datacontext/MemoryDataContext.hpp"
 #include "repository/datacontext/ReadOnlyDataContext.hpp"
@@ -83,7 +83,7 @@ struct Process {
 
     std::size_t size(DataSource source) const { return layer.at(source)->getObjects().size(); }
 
-    std::shared_mutex lock;
+    varnock::repository::internal::ReaderWriterLock lock;
     std::map<DataSource, std::shared_ptr<Concurrent>> layer;
     std::shared_ptr<ReadOnly> installation;
     // Drives what the process does outside any repository (filling the installation layer).

@@ -27,7 +27,9 @@ void BM_SaveUserLayer(benchmark::State& state) {
     }
 }
 
-void BM_PugixmlSave(benchmark::State& state) {
+// pugixml saving the document the layer's writer wrote, parsed back; with synced, each save is
+// also synced to the disk, as durable as the layer's save is.
+void pugixmlSave(benchmark::State& state, bool synced) {
     support::TempFolder folder("varnock_bench_save");
     auto const model = support::newModel();
     bench::fillInstallation(model, state.range(0));
@@ -41,30 +43,25 @@ void BM_PugixmlSave(benchmark::State& state) {
     auto const copy = folder.root / "copy.xml";
     for (auto _ : state) {
         benchmark::DoNotOptimize(document.save_file(copy.c_str(), "  ", pugi::format_indent));
-    }
-}
-
-// The same, made as durable as the layer's save is: the file's data synced to the disk.
-void BM_PugixmlSaveSynced(benchmark::State& state) {
-    support::TempFolder folder("varnock_bench_save");
-    auto const model = support::newModel();
-    bench::fillInstallation(model, state.range(0));
-    auto const path = folder.root / "written.xml";
-    varnock::repository::internal::XmlSerializer(model).serialize(path.u16string());
-    pugi::xml_document document;
-    if (!document.load_file(path.c_str())) {
-        state.SkipWithError("pugixml could not parse the file");
-        return;
-    }
-    auto const copy = folder.root / "copy.xml";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(document.save_file(copy.c_str(), "  ", pugi::format_indent));
+        if (!synced) {
+            continue;
+        }
         int const fd = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0 || ::fsync(fd) != 0) {
             state.SkipWithError("cannot sync the file");
         }
-        ::close(fd);
+        if (fd >= 0) {
+            ::close(fd);
+        }
     }
+}
+
+void BM_PugixmlSave(benchmark::State& state) {
+    pugixmlSave(state, false);
+}
+
+void BM_PugixmlSaveSynced(benchmark::State& state) {
+    pugixmlSave(state, true);
 }
 
 BENCHMARK(BM_SaveUserLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

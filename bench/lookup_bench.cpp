@@ -86,57 +86,41 @@ void BM_UnorderedMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * probes);
 }
 
-// Wall time of `threads` threads each doing the same number of gets at once, per get of one
-// thread: equal to the one-thread figure when they scale perfectly.
+// Each benchmark thread does gets at once; real time per iteration counts the iterations of all
+// threads, so one thread's figure over eight's is the gain in throughput. The threads live for the
+// whole run, so their start and the waking of idle cores stay out of the figure.
 void BM_ReaderThreads(benchmark::State& state) {
-    auto const threads = static_cast<int>(state.range(0));
     long const n = 100000;
-    auto& generated = repositoryOf(n);
-    auto const ids = probeIds(n, bench::processorId);
+    static auto& generated = repositoryOf(n);
+    static auto const ids = probeIds(n, bench::processorId);
     auto const cls = target::Processor::metaClass();
-    constexpr int rounds = 200;
+    auto const t = state.thread_index();
+    int r = 0;
     for (auto _ : state) {
-        std::vector<std::thread> running;
-        for (int t = 0; t < threads; ++t) {
-            running.emplace_back([&, t] {
-                for (int r = 0; r < rounds; ++r) {
-                    auto const& text = ids[static_cast<std::size_t>((r * 131 + t * 17) % probes)];
-                    for (int k = 0; k < 25; ++k) {
-                        benchmark::DoNotOptimize(generated.repository->get(cls, text));
-                    }
-                }
-            });
-        }
-        for (auto& thread : running) {
-            thread.join();
+        auto const& text = ids[static_cast<std::size_t>((r++ * 131 + t * 17) % probes)];
+        for (int k = 0; k < 25; ++k) {
+            benchmark::DoNotOptimize(generated.repository->get(cls, text));
         }
     }
 }
 
 // The machine's own scaling: the same threads doing as many lookups in a hashed map.
 void BM_MapReaderThreads(benchmark::State& state) {
-    auto const threads = static_cast<int>(state.range(0));
     long const n = 100000;
-    std::unordered_map<std::u16string, long> map;
-    for (long i = 0; i < n; ++i) {
-        map.emplace(bench::processorId(i), i);
-    }
-    auto const ids = probeIds(n, bench::processorId);
-    constexpr int rounds = 200;
-    for (auto _ : state) {
-        std::vector<std::thread> running;
-        for (int t = 0; t < threads; ++t) {
-            running.emplace_back([&, t] {
-                for (int r = 0; r < rounds; ++r) {
-                    auto const& text = ids[static_cast<std::size_t>((r * 131 + t * 17) % probes)];
-                    for (int k = 0; k < 25 * 20; ++k) {
-                        benchmark::DoNotOptimize(map.find(text));
-                    }
-                }
-            });
+    static auto const map = [] {
+        std::unordered_map<std::u16string, long> made;
+        for (long i = 0; i < n; ++i) {
+            made.emplace(bench::processorId(i), i);
         }
-        for (auto& thread : running) {
-            thread.join();
+        return made;
+    }();
+    static auto const ids = probeIds(n, bench::processorId);
+    auto const t = state.thread_index();
+    int r = 0;
+    for (auto _ : state) {
+        auto const& text = ids[static_cast<std::size_t>((r++ * 131 + t * 17) % probes)];
+        for (int k = 0; k < 25 * 20; ++k) {
+            benchmark::DoNotOptimize(map.find(text));
         }
     }
 }
@@ -145,8 +129,8 @@ BENCHMARK(BM_GetById)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicr
 BENCHMARK(BM_GetByAlias)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetMissing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnorderedMap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReaderThreads)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapReaderThreads)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderThreads)->Threads(1)->Threads(8)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_MapReaderThreads)->Threads(1)->Threads(8)->UseRealTime()->MinTime(0.5);
 
 }  // namespace
 
@@ -160,11 +144,12 @@ int main(int argc, char** argv) {
                               std::string("BM_UnorderedMap/") + size, 20});
         }
     }
-    // Throughput of 8 threads over 1: each of the 8 did as many gets as the one alone.
-    ratios.push_back({"8 reader threads / 1, throughput", "BM_ReaderThreads/1/real_time",
-                      "BM_ReaderThreads/8/real_time", 6, true, 8});
+    // Throughput of 8 threads over 1.
+    ratios.push_back({"8 reader threads / 1, throughput",
+                      "BM_ReaderThreads/min_time:0.500/real_time/threads:1",
+                      "BM_ReaderThreads/min_time:0.500/real_time/threads:8", 6, true});
     ratios.push_back({"the machine now: 8 threads / 1 over a hashed map, throughput",
-                      "BM_MapReaderThreads/1/real_time", "BM_MapReaderThreads/8/real_time", 6, true,
-                      8});
+                      "BM_MapReaderThreads/min_time:0.500/real_time/threads:1",
+                      "BM_MapReaderThreads/min_time:0.500/real_time/threads:8", 6, true});
     return bench::runAndPrint(argc, argv, ratios);
 }

@@ -20,8 +20,12 @@ inline std::map<std::string, double>& figures() {
     return recorded;
 }
 
+// Of repeated runs under one name the fastest stays, the one least disturbed by the machine.
 inline void record(std::string const& name, double value) {
-    figures()[name] = value;
+    auto [at, fresh] = figures().try_emplace(name, value);
+    if (!fresh && value < at->second) {
+        at->second = value;
+    }
 }
 
 struct Ratio {
@@ -33,8 +37,7 @@ struct Ratio {
     double scale = 1;      // the ratio is numerator / denominator * scale
 };
 
-// Records each run's real time per iteration under the run's name; of repeated runs the fastest,
-// the one least disturbed by the rest of the machine.
+// Records each run's real time per iteration under the run's name.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {

@@ -85,13 +85,20 @@ void Alias::Impl::validate() const {
 
 // physical::Component
 
+// Built in one allocation: lookups build the identifier of every candidate they check.
 std::u16string physical::Component::Impl::getId() const {
-    std::u16string name = getName();
-    std::u16string manufacturer = getManufacturer();
-    if (name.empty() || manufacturer.empty()) {
-        return name;
+    auto const* name = peek<std::u16string>(meta().objectName);
+    if (name == nullptr) {
+        return {};
     }
-    return manufacturer + u"->" + name;
+    auto const* manufacturer = peek<std::u16string>(meta().componentManufacturer);
+    if (name->empty() || manufacturer == nullptr || manufacturer->empty()) {
+        return *name;
+    }
+    std::u16string id;
+    id.reserve(manufacturer->size() + 2 + name->size());
+    id.append(*manufacturer).append(u"->").append(*name);
+    return id;
 }
 
 std::u16string physical::Component::Impl::getManufacturer() const {

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "IoSupport.hpp"
 
@@ -186,6 +188,33 @@ TEST_P(SystemRoundTrip, ReadsBackWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Setups, SystemRoundTrip,
                          ::testing::Values(Setup{false, true}, Setup{false, false},
                                            Setup{true, true}, Setup{true, false}));
+
+// The writer prints one top-level element at a time; what it writes must be what pugixml writes
+// when it saves the whole document at once.
+TEST(XmlFormat, WritesWhatSavingTheWholeDocumentWrites) {
+    Rich rich;
+    auto empty = newModel();
+    auto single = newModel();
+    make(single, classes().item, u"only");
+    TempFolder dir{"ormel_io"};
+    auto const path = dir.file("model.xml");
+    for (bool const indent : {true, false}) {
+        for (auto const* model : {&rich.model, &empty, &single}) {
+            io::XmlSerializer serializer;
+            configureLikeSystem(serializer.getCustomizer(), indent);
+            save(*model, path, serializer);
+            auto const written = readBytes(path);
+
+            pugi::xml_document whole;
+            ASSERT_TRUE(whole.load_buffer(written.data(), written.size(),
+                                          pugi::parse_escapes | pugi::parse_declaration));
+            std::ostringstream saved;
+            whole.save(saved, "  ", indent ? pugi::format_indent : pugi::format_raw,
+                       pugi::encoding_utf8);
+            EXPECT_EQ(written, saved.str()) << "indent " << indent;
+        }
+    }
+}
 
 TEST(XmlFormat, WritesIdentitiesButNoDerivedReadOnlyOrElementIdentifiers) {
     auto model = newModel();

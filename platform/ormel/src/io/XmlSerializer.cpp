@@ -21,8 +21,8 @@ namespace {
 constexpr auto publicAccess = ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
 
 // Hands pugixml's chunks straight to the output, flushing every few of them, so the whole text
-// is never held a second time. The document is complete before the first chunk, so what can fail
-// from here on is the writing alone.
+// is never held a second time. A failure part way leaves the output uncommitted, so the file
+// stays as it was.
 struct OutputWriter : pugi::xml_writer {
     static constexpr std::size_t flushEvery = std::size_t{1} << 20;
 
@@ -186,17 +186,35 @@ private:
 }  // namespace
 
 void XmlSerializer::serialize(Model const& model, SerializationOutput& output) {
-    pugi::xml_document document;
-    auto root = document.append_child(format::rootTag);
-    root.append_attribute(format::versionAttribute) = format::version;
-    Writer writer(customizer_);
-    for (auto const& element : model->getTopLevelElements()) {
-        writer.writeElement(root, element, 0);
-    }
+    bool const indented = customizer_.usesIndentation();
+    auto const flags = indented ? pugi::format_indent : pugi::format_raw;
+    auto const elements = model->getTopLevelElements();
     OutputWriter text(output);
-    document.save(text, "  ",
-                  customizer_.usesIndentation() ? pugi::format_indent : pugi::format_raw,
-                  pugi::encoding_utf8);
+    Writer writer(customizer_);
+    if (elements.empty()) {
+        pugi::xml_document document;
+        document.append_child(format::rootTag).append_attribute(format::versionAttribute) =
+            format::version;
+        document.save(text, "  ", flags, pugi::encoding_utf8);
+        output.commit();
+        return;
+    }
+    // One top-level element at a time, each in the same small tree, printed at the depth it has
+    // in the whole document: the text is what saving the whole document writes, without a tree of
+    // the whole model in memory.
+    std::string const newline = indented ? "\n" : "";
+    std::string const head = std::string("<?xml version=\"1.0\"?>") + newline + "<" +
+                             format::rootTag + " " + format::versionAttribute + "=\"" +
+                             format::version + "\">" + newline;
+    text.write(head.data(), head.size());
+    pugi::xml_document tree;
+    for (auto const& element : elements) {
+        tree.reset();
+        writer.writeElement(tree, element, 0);
+        tree.first_child().print(text, "  ", flags, pugi::encoding_utf8, 1);
+    }
+    std::string const tail = std::string("</") + format::rootTag + ">" + newline;
+    text.write(tail.data(), tail.size());
     output.commit();
 }
 

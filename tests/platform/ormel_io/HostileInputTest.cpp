@@ -161,6 +161,46 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Messages name the line of the fault in the file as written, also after the parse has rewritten
+// the text before it in place (a line break inside a value, one right after a tag's name).
+TEST(MalformedFile, MessagesNameTheLineAsWritten) {
+    classes();
+    std::string const head =
+        "<?xml version=\"1.0\"?>\n<ormel-model version=\"1\">\n<element\nclass=\"iotest.Item\">\n"
+        "<attribute name=\"Text\" value=\"two\nlines\"/>\n";
+    std::string const tail = "</element>\n</ormel-model>\n";
+    struct Case {
+        char const* what;
+        std::string text;
+        char const* line;
+    };
+    for (auto const& [what, text, line] : {
+             Case{"tags that do not match", head + "<attribute name=\"Name\">\n</wrong>\n" + tail,
+                  "(line 8)"},
+             Case{"an unknown property", head + "<attribute name=\"NoSuch\" value=\"x\"/>\n" + tail,
+                  "(line 7)"},
+             Case{"a reference to nothing",
+                  head +
+                      "<refers name=\"Ref\">\n\n<target class=\"iotest.Item\" id=\"nobody\"/>\n" +
+                      "</refers>\n" + tail,
+                  "(line 9)"},
+         }) {
+        TempFolder dir{"ormel_io"};
+        auto const path = dir.file("bad.xml");
+        writeBytes(path, text);
+        auto target = newModel();
+        auto parser = makeParser(target, std::make_unique<io::ModelBuilder>(), nullptr);
+        auto transaction = target->beginTransaction(true);
+        try {
+            parser->parseFile(path, io::UpdateModelURI::No);
+            ADD_FAILURE() << "accepted: " << what;
+        } catch (io::ReadError const& e) {
+            EXPECT_NE(std::string(e.what()).find(line), std::string::npos)
+                << what << ": " << e.what();
+        }
+    }
+}
+
 class UnreadableFile : public ::testing::Test {
 protected:
     void expectRefused(std::u16string const& path) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,7 +37,21 @@ std::string inQuotes(std::u16string_view text) {
     return "\"" + bq::i18n::to_string(text) + "\"";
 }
 
-std::string readFile(std::u16string const& path) {
+// A file's bytes, parsed in place, and where its lines break: the parse overwrites the bytes, so
+// the lines of messages are counted before it.
+struct Source {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::vector<std::uint32_t> newlines;
+
+    std::string lineOf(std::ptrdiff_t offset) const {
+        auto const at = static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0));
+        auto const before = std::lower_bound(newlines.begin(), newlines.end(), at);
+        return std::to_string(1 + (before - newlines.begin()));
+    }
+};
+
+Source readFile(std::u16string const& path) {
     fs::path native;
     try {
         native = fs::path(path);
@@ -48,6 +66,7 @@ std::string readFile(std::u16string const& path) {
     if (error) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ": " + error.message() + ".");
     }
+    static_assert(maxFileSize <= std::numeric_limits<std::uint32_t>::max());
     if (size > maxFileSize) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ": it is larger than " +
                         std::to_string(maxFileSize) + " bytes.");
@@ -56,10 +75,11 @@ std::string readFile(std::u16string const& path) {
     if (!in) {
         throw ReadError("Cannot open the file " + inQuotes(path) + ".");
     }
-    std::string data;
-    data.resize(static_cast<std::size_t>(size));
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<std::size_t>(in.gcount()));
+    Source source;
+    // Not zeroed first: every byte kept is read.
+    source.bytes = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(size, 1));
+    in.read(source.bytes.get(), static_cast<std::streamsize>(size));
+    source.size = static_cast<std::size_t>(in.gcount());
     // The file may have grown since it was measured.
     if (in && in.peek() != std::char_traits<char>::eof()) {
         throw ReadError("Cannot read the file " + inQuotes(path) +
@@ -68,13 +88,14 @@ std::string readFile(std::u16string const& path) {
     if (in.bad()) {
         throw ReadError("Cannot read the file " + inQuotes(path) + ".");
     }
-    return data;
-}
-
-// The line of a byte offset, for messages.
-std::string lineOf(std::string const& source, std::ptrdiff_t offset) {
-    offset = std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(source.size()));
-    return std::to_string(1 + std::count(source.begin(), source.begin() + offset, '\n'));
+    auto const* const begin = source.bytes.get();
+    auto const* const end = begin + source.size;
+    for (auto const* at = begin; (at = static_cast<char const*>(std::memchr(
+                                      at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+        source.newlines.push_back(static_cast<std::uint32_t>(at - begin));
+    }
+    return source;
 }
 
 struct Target {
@@ -91,7 +112,7 @@ struct PendingReference {
 
 class Reader {
 public:
-    Reader(std::u16string const& path, std::string const& source, Model const& model,
+    Reader(std::u16string const& path, Source const& source, Model const& model,
            ModelBuilder& builder, ParseCustomizer const& customizer)
         : path_(path), source_(source), model_(model), builder_(builder), customizer_(customizer) {}
 
@@ -126,7 +147,7 @@ public:
 private:
     [[noreturn]] void failAt(std::ptrdiff_t offset, std::string const& message) const {
         throw ReadError("Cannot read the file " + inQuotes(path_) + " (line " +
-                        lineOf(source_, offset) + "): " + message);
+                        source_.lineOf(offset) + "): " + message);
     }
 
     [[noreturn]] void fail(pugi::xml_node node, std::string const& message) const {
@@ -528,7 +549,7 @@ private:
     }
 
     std::u16string const& path_;
-    std::string const& source_;
+    Source const& source_;
     Model const& model_;
     ModelBuilder& builder_;
     ParseCustomizer const& customizer_;
@@ -562,14 +583,14 @@ void XmlParser::parseFile(std::u16string const& path, UpdateModelURI update) {
     if (!model_) {
         detail::raiseLogicError("The XML parser has no target model.");
     }
-    std::string const source = readFile(path);
+    auto const source = readFile(path);
     pugi::xml_document document;
-    auto const result =
-        document.load_buffer(source.data(), source.size(),
-                             pugi::parse_default | pugi::parse_doctype, pugi::encoding_auto);
+    auto const result = document.load_buffer_inplace(source.bytes.get(), source.size,
+                                                     pugi::parse_default | pugi::parse_doctype,
+                                                     pugi::encoding_auto);
     if (!result) {
         throw ReadError("Cannot read the file " + inQuotes(path) + " (line " +
-                        lineOf(source, result.offset) + "): " + result.description() + ".");
+                        source.lineOf(result.offset) + "): " + result.description() + ".");
     }
     Reader(path, source, model_, *builder_, *customizer_).read(document);
 }

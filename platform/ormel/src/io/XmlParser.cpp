@@ -131,8 +131,8 @@ public:
         if (!root || std::string_view(root.name()) != format::rootTag) {
             fail(root, std::string("The root element must be <") + format::rootTag + ">.");
         }
-        checkAttributes(root, {format::versionAttribute});
-        if (std::string_view(root.attribute(format::versionAttribute).value()) != format::version) {
+        if (std::string_view(attributesOf(root, {format::versionAttribute})[0].value()) !=
+            format::version) {
             fail(root, std::string("The file is not of format version ") + format::version + ".");
         }
         for (auto node : root.children()) {
@@ -164,21 +164,27 @@ private:
         }
     }
 
-    void checkAttributes(pugi::xml_node node, std::initializer_list<char const*> allowed) const {
-        // Each allowed name is seen once before a repeat fails, so the few allowed ones fit.
-        std::array<std::string_view, 4> seen;
-        std::size_t count = 0;
+    // The node's attributes in one pass, by the place of their names in allowed (three at most);
+    // each of those may appear once, and no other.
+    std::array<pugi::xml_attribute, 3> attributesOf(
+        pugi::xml_node node, std::initializer_list<char const*> allowed) const {
+        std::array<pugi::xml_attribute, 3> found;
         for (auto attribute : node.attributes()) {
-            std::string_view const name = attribute.name();
-            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+            char const* const name = attribute.name();
+            auto const at = std::find_if(allowed.begin(), allowed.end(), [name](char const* known) {
+                return std::strcmp(known, name) == 0;
+            });
+            if (at == allowed.end()) {
                 fail(node, "The attribute \"" + std::string(name) + "\" does not belong to <" +
                                node.name() + ">.");
             }
-            if (std::find(seen.begin(), seen.begin() + count, name) != seen.begin() + count) {
+            auto& slot = found.at(static_cast<std::size_t>(at - allowed.begin()));
+            if (slot) {
                 fail(node, "The attribute \"" + std::string(name) + "\" appears twice.");
             }
-            seen.at(count++) = name;
+            slot = attribute;
         }
+        return found;
     }
 
     void expectNoChildren(pugi::xml_node node) const {
@@ -198,8 +204,8 @@ private:
 
     // The class named by the node's class attribute; it must conform to
     // expected (when given) and name elements of a model.
-    meta::Class classOf(pugi::xml_node node, meta::Type const& expected) {
-        auto const attribute = node.attribute(format::classAttribute);
+    meta::Class classOf(pugi::xml_node node, pugi::xml_attribute attribute,
+                        meta::Type const& expected) {
         if (!attribute) {
             fail(node, "The class is missing.");
         }
@@ -225,8 +231,7 @@ private:
         return cls;
     }
 
-    boost::uuids::uuid uuidOf(pugi::xml_node node) const {
-        auto const attribute = node.attribute(format::uuidAttribute);
+    boost::uuids::uuid uuidOf(pugi::xml_node node, pugi::xml_attribute attribute) const {
         if (!attribute) {
             return {};
         }
@@ -247,9 +252,9 @@ private:
         return id;
     }
 
-    ElementId elementIdOf(pugi::xml_node node) const {
-        auto const attribute = node.attribute(format::idAttribute);
-        return ElementId(attribute ? text(node, attribute) : std::u16string(), uuidOf(node));
+    ElementId elementIdOf(pugi::xml_node node, pugi::xml_attribute id,
+                          pugi::xml_attribute uuid) const {
+        return ElementId(id ? text(node, id) : std::u16string(), uuidOf(node, uuid));
     }
 
     // The writable property of cls that the tag names, as before when the tag named it.
@@ -294,9 +299,10 @@ private:
     // <attribute> tags, and the single-valued composite ones of its <contains> tags (the file's
     // child or none). Tags that do not name such a property are left to the reading, which
     // reports what is wrong with them in order.
-    std::vector<meta::PropertyImpl const*> filledBy(pugi::xml_node node,
-                                                    meta::ClassImpl const& cls) {
-        std::vector<meta::PropertyImpl const*> filled;
+    std::vector<meta::PropertyImpl const*> const& filledBy(pugi::xml_node node,
+                                                           meta::ClassImpl const& cls) {
+        auto& filled = filled_;
+        filled.clear();
         for (auto child : node.children()) {
             if (child.type() != pugi::node_element) {
                 continue;
@@ -344,12 +350,13 @@ private:
             fail(node, "Elements are contained more than " + std::to_string(maxNestingDepth) +
                            " levels deep.");
         }
-        checkAttributes(node, {format::classAttribute, format::idAttribute, format::uuidAttribute});
-        auto const cls = classOf(node, expected);
+        auto const [classAttribute, idAttribute, uuidAttribute] = attributesOf(
+            node, {format::classAttribute, format::idAttribute, format::uuidAttribute});
+        auto const cls = classOf(node, classAttribute, expected);
         if (cls->isAbstract()) {
             fail(node, "The class " + inQuotes(cls->getQualifiedName()) + " is abstract.");
         }
-        auto const id = elementIdOf(node);
+        auto const id = elementIdOf(node, idAttribute, uuidAttribute);
         if (id.hasElementId() && !byElementId_.emplace(id.getElementId(), ModelElement()).second) {
             fail(node, "Two elements have the same element identifier.");
         }
@@ -401,9 +408,9 @@ private:
                          inQuotes(type->getQualifiedName()) + ".");
         };
         if (!property->isMany()) {
-            checkAttributes(node, {format::nameAttribute, format::valueAttribute});
+            auto const attribute =
+                attributesOf(node, {format::nameAttribute, format::valueAttribute})[1];
             expectNoChildren(node);
-            auto const attribute = node.attribute(format::valueAttribute);
             if (!attribute) {
                 builder_.setValue(element, property, builder_.createEmptyOptionalValue(type));
                 return;
@@ -415,13 +422,12 @@ private:
             builder_.setValue(element, property, *value);
             return;
         }
-        checkAttributes(node, {format::nameAttribute});
+        attributesOf(node, {format::nameAttribute});
         std::vector<std::string_view> texts;
         for (auto item : node.children()) {
             expectTag(item, format::itemTag);
-            checkAttributes(item, {format::valueAttribute});
+            auto const attribute = attributesOf(item, {format::valueAttribute})[0];
             expectNoChildren(item);
-            auto const attribute = item.attribute(format::valueAttribute);
             if (!attribute || !format::parseValue(type, attribute.value())) {
                 invalid(item);
             }
@@ -448,51 +454,56 @@ private:
     void readChildren(pugi::xml_node node, ModelElement const& element,
                       meta::Property const& property, std::size_t depth) {
         expectElementType(node, property, true);
-        checkAttributes(node, {format::nameAttribute});
-        std::vector<pugi::xml_node> children;
+        attributesOf(node, {format::nameAttribute});
+        // Every tag is checked before any child is read.
+        pugi::xml_node second;
         for (auto child : node.children()) {
             expectTag(child, format::elementTag);
-            children.push_back(child);
+            if (!second && child != node.first_child()) {
+                second = child;
+            }
         }
         if (!property->isMany()) {
-            if (children.size() > 1) {
-                fail(children[1], "The property " + inQuotes(property->getName()) +
-                                      " holds one element at most.");
+            if (second) {
+                fail(second, "The property " + inQuotes(property->getName()) +
+                                 " holds one element at most.");
             }
-            if (children.empty()) {
+            if (!node.first_child()) {
                 builder_.clearObjectValue(element, property);
                 return;
             }
-            auto const child = readElement(children.front(), property->getType(), depth + 1);
+            auto const child = readElement(node.first_child(), property->getType(), depth + 1);
             builder_.setObjectValue(element, property, child);
             return;
         }
-        auto const start = element->getReferences(property).size();
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            auto const child = readElement(children[i], property->getType(), depth + 1);
-            builder_.setObjectValue(element, property, child, start + i);
+        auto index = element->getReferences(property).size();
+        for (auto item : node.children()) {
+            auto const child = readElement(item, property->getType(), depth + 1);
+            builder_.setObjectValue(element, property, child, index++);
         }
     }
 
     void readReferences(pugi::xml_node node, ModelElement const& element,
                         meta::Property const& property) {
         expectElementType(node, property, false);
-        checkAttributes(node, {format::nameAttribute});
+        attributesOf(node, {format::nameAttribute});
         PendingReference pending{element, property, {}};
         for (auto child : node.children()) {
             expectTag(child, format::targetTag);
-            checkAttributes(child,
-                            {format::classAttribute, format::idAttribute, format::uuidAttribute});
+            auto const [classAttribute, idAttribute, uuidAttribute] = attributesOf(
+                child, {format::classAttribute, format::idAttribute, format::uuidAttribute});
             expectNoChildren(child);
             if (!property->isMany() && !pending.targets.empty()) {
                 fail(child, "The property " + inQuotes(property->getName()) +
                                 " refers to one element at most.");
             }
-            auto cls = classOf(child, property->getType());
-            if (!child.attribute(format::idAttribute) && !child.attribute(format::uuidAttribute)) {
+            auto cls = classOf(child, classAttribute, property->getType());
+            if (!idAttribute && !uuidAttribute) {
                 fail(child, "The reference names no element.");
             }
-            pending.targets.push_back({std::move(cls), elementIdOf(child), child.offset_debug()});
+            pending.targets.push_back({std::move(cls),
+                                       elementIdOf(child, idAttribute, uuidAttribute),
+                                       child.offset_debug()});
         }
         references_.push_back(std::move(pending));
     }
@@ -556,6 +567,7 @@ private:
     std::unordered_map<boost::uuids::uuid, ModelElement, boost::hash<boost::uuids::uuid>>
         byElementId_;
     std::vector<PendingReference> references_;
+    std::vector<meta::PropertyImpl const*> filled_;  // filledBy's answer, reused
     std::optional<std::unordered_set<boost::uuids::uuid, boost::hash<boost::uuids::uuid>>>
         modelIds_;
     // Names as written in the file, already resolved.

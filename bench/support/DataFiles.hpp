@@ -23,38 +23,6 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
-// A scratch folder for the benchmark process, with the host root of an installation of n
-// objects per size and an empty preferences folder. VARNOCK_BENCH_DATA names a folder to keep
-// the files in across runs instead (for profiling the reads alone).
-class DataFiles {
-public:
-    static DataFiles& get() {
-        static DataFiles instance;
-        return instance;
-    }
-
-    fs::path root(long n) const { return base() / ("zorbel" + std::to_string(n)); }
-    fs::path preferences() const { return base() / "prefs"; }
-    fs::path installFile(long n) {
-        auto path = root(n) / "toolbox/varnock/data/model/data.xml";
-        if (!fs::exists(path)) {
-            fs::create_directories(path.parent_path());
-            auto const model = support::newModel();
-            fillInstallation(model, n);
-            varnock::repository::internal::XmlSerializer(model).serialize(path.u16string());
-        }
-        return path;
-    }
-
-private:
-    DataFiles() { fs::create_directories(preferences()); }
-    fs::path base() const {
-        auto const* kept = std::getenv("VARNOCK_BENCH_DATA");
-        return kept != nullptr && *kept != 0 ? fs::path(kept) : folder.root;
-    }
-    support::TempFolder folder{"varnock_bench"};
-};
-
 // Runs measure in a child process and gives back the number it wrote; the child starts with the
 // parent's memory, but no process-wide layer has been built in the parent.
 inline double inChild(std::function<double()> const& measure) {
@@ -85,5 +53,42 @@ inline double inChild(std::function<double()> const& measure) {
     }
     return value;
 }
+
+// A scratch folder for the benchmark process, with the host root of an installation of n
+// objects per size and an empty preferences folder. VARNOCK_BENCH_DATA names a folder to keep
+// the files in across runs instead (for profiling the reads alone).
+class DataFiles {
+public:
+    static DataFiles& get() {
+        static DataFiles instance;
+        return instance;
+    }
+
+    fs::path root(long n) const { return base() / ("zorbel" + std::to_string(n)); }
+    fs::path preferences() const { return base() / "prefs"; }
+    fs::path installFile(long n) {
+        auto path = root(n) / "toolbox/varnock/data/model/data.xml";
+        if (!fs::exists(path)) {
+            fs::create_directories(path.parent_path());
+            // Written by a child, so that the processes measured later do not start with the
+            // heap the generated model leaves behind.
+            inChild([&path, n] {
+                auto const model = support::newModel();
+                fillInstallation(model, n);
+                varnock::repository::internal::XmlSerializer(model).serialize(path.u16string());
+                return 0.0;
+            });
+        }
+        return path;
+    }
+
+private:
+    DataFiles() { fs::create_directories(preferences()); }
+    fs::path base() const {
+        auto const* kept = std::getenv("VARNOCK_BENCH_DATA");
+        return kept != nullptr && *kept != 0 ? fs::path(kept) : folder.root;
+    }
+    support::TempFolder folder{"varnock_bench"};
+};
 
 }  // namespace bench

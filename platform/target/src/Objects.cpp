@@ -55,7 +55,15 @@ void Data::Impl::copyFrom(Data const& source) {
 // Object
 
 std::u16string Object::Impl::getId() const {
-    return getName();
+    std::u16string id;
+    appendId(id);
+    return id;
+}
+
+void Object::Impl::appendId(std::u16string& out) const {
+    if (auto const* name = peek<std::u16string>(meta().objectName)) {
+        out.append(*name);
+    }
 }
 
 std::u16string Object::Impl::getName() const {
@@ -85,20 +93,17 @@ void Alias::Impl::validate() const {
 
 // physical::Component
 
-// Built in one allocation: lookups build the identifier of every candidate they check.
-std::u16string physical::Component::Impl::getId() const {
+void physical::Component::Impl::appendId(std::u16string& out) const {
     auto const* name = peek<std::u16string>(meta().objectName);
-    if (name == nullptr) {
-        return {};
+    if (name == nullptr || name->empty()) {
+        return;
     }
     auto const* manufacturer = peek<std::u16string>(meta().componentManufacturer);
-    if (name->empty() || manufacturer == nullptr || manufacturer->empty()) {
-        return *name;
+    if (manufacturer != nullptr && !manufacturer->empty()) {
+        out.reserve(out.size() + manufacturer->size() + 2 + name->size());
+        out.append(*manufacturer).append(u"->");
     }
-    std::u16string id;
-    id.reserve(manufacturer->size() + 2 + name->size());
-    id.append(*manufacturer).append(u"->").append(*name);
-    return id;
+    out.append(*name);
 }
 
 std::u16string physical::Component::Impl::getManufacturer() const {

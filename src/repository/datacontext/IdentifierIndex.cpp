@@ -125,6 +125,8 @@ target::Object IdentifierIndex::find(ormel::meta::Class const& cls,
     target::Object answer;
     auto best = std::numeric_limits<std::uint64_t>::max();
     auto const hash = textHash(id);
+    // Each candidate's identifier is built here; the buffer stays with the thread.
+    thread_local std::u16string candidate;
     auto scan = [&](ormel::meta::ClassImpl const* keyClass) {
         auto const key = keyOf(keyClass, hash);
         for (auto i = key & mask; table[i].key != 0; i = (i + 1) & mask) {
@@ -136,7 +138,9 @@ target::Object IdentifierIndex::find(ormel::meta::Class const& cls,
             // Only target objects are indexed, and the class was compared exactly: the casts
             // cannot fail.
             auto const& object = static_cast<target::Object::Impl const&>(entry.element.getImpl());
-            if (!sameIdentifier(object.getId(), id)) {
+            candidate.clear();
+            object.appendId(candidate);
+            if (!sameIdentifier(candidate, id)) {
                 continue;
             }
             if (keyClass == requested) {

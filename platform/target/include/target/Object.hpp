@@ -25,7 +25,9 @@ class Object::Impl : public Data::Impl {
 public:
     // The identifier, empty when the object has none. It is what the derived "Id" property reads;
     // an object's identifier is its name.
-    virtual std::u16string getId() const;
+    std::u16string getId() const;
+    // Appends the identifier to out: lookups that check many objects reuse one buffer.
+    virtual void appendId(std::u16string& out) const;
 
     std::u16string getName() const;
     void setName(std::u16string const& name);

@@ -24,7 +24,7 @@ public:
 class Component::Impl : public Object::Impl {
 public:
     // Empty without a name, the name without a manufacturer, else manufacturer "->" name.
-    std::u16string getId() const override;
+    void appendId(std::u16string& out) const override;
 
     std::u16string getManufacturer() const;
     void setManufacturer(std::u16string const& manufacturer);

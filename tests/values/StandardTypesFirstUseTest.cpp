@@ -1,3 +1,4 @@
+#include <chrono>
 #include <latch>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "Failures.hpp"
 #include "ormel/meta/MetaRegistry.hpp"
 #include "ormel/meta/StandardTypes.hpp"
+#include "support/Watchdog.hpp"
 #include "values/get.hpp"
 #include "varnock/values/StandardTypes.hpp"
 
@@ -61,6 +63,7 @@ void raceFirstUse(ormel::meta::Type const& slot, char16_t const* registryName) {
 }
 
 TEST(StandardTypes, ConcurrentFirstUseGivesOneHandle) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "first use of the standard types");
     using ormel::meta::StandardTypes;
     raceFirstUse<bool>(StandardTypes::booleanMeta, u"Boolean");
     raceFirstUse<signed char>(StandardTypes::integer8Meta, u"Integer8");

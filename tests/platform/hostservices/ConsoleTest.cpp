@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "services/io/uout.hpp"
+#include "support/Watchdog.hpp"
 
 TEST(ConsoleTest, CaptureRecordsOneEntryPerWrite) {
     services::io::uout.beginCapture();
@@ -15,6 +17,7 @@ TEST(ConsoleTest, CaptureRecordsOneEntryPerWrite) {
 }
 
 TEST(ConsoleTest, ConcurrentWritesAreNotInterleaved) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "concurrent writes");
     services::io::uout.beginCapture();
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {

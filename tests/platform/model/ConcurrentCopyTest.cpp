@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "../target/TestModel.hpp"
+#include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
 #include "varnock/model/foundation/TargetObjectCopyStrategy.hpp"
 
@@ -25,6 +27,7 @@ TEST(ConcurrentCopy, ThreadsCopyOneOriginalIntoTheirOwnModels) {
     processor->getLanguageImplementationsMutable().append(li);
     ormel::Model::Freezer const freezer = source.freeze();
 
+    support::Watchdog const watchdog(std::chrono::seconds(60), "concurrent copies");
     std::atomic<int> equal{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

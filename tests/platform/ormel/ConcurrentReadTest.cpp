@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "TestModel.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
@@ -15,6 +17,7 @@ constexpr int threadCount = 8;
 
 template <class F>
 void onThreads(F const& f) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "threads of one model");
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {

@@ -31,24 +31,32 @@ TEST(SerializationOutput, ReplacesALongerFileWhole) {
     EXPECT_EQ(describe(readBack), describe(model));
 }
 
-// A model the format cannot express fails before anything is written: an
-// existing file keeps its content and no new file is left behind.
+// A model the format cannot express fails the save: an existing file keeps its content and no
+// new file is left behind, also when megabytes of the elements before the bad one were already
+// written out.
 TEST(SerializationOutput, FailedSerializeLeavesTheFileAlone) {
-    auto model = newModel();
-    auto const& c = classes();
-    setRef(make(model, c.item, u"a"), u"PartRef", c.part->instantiate(model, {}));
-    io::XmlSerializer serializer;
-    configureLikeSystem(serializer.getCustomizer());
+    for (int const before : {0, 30000}) {
+        auto model = newModel();
+        auto const& c = classes();
+        for (int i = 0; i < before; ++i) {
+            make(model, c.item, u"an item whose name takes some room in the file");
+        }
+        setRef(make(model, c.item, u"a"), u"PartRef", c.part->instantiate(model, {}));
+        io::XmlSerializer serializer;
+        configureLikeSystem(serializer.getCustomizer());
 
-    TempFolder dir{"ormel_io"};
-    auto const existing = dir.file("existing.xml");
-    writeBytes(existing, "previous content");
-    EXPECT_THROW(save(model, existing, serializer), io::WriteError);
-    EXPECT_EQ(readBytes(existing), "previous content");
+        TempFolder dir{"ormel_io"};
+        auto const existing = dir.file("existing.xml");
+        writeBytes(existing, "previous content");
+        EXPECT_THROW(save(model, existing, serializer), io::WriteError);
+        EXPECT_EQ(readBytes(existing), "previous content");
 
-    auto const fresh = dir.file("fresh.xml");
-    EXPECT_THROW(save(model, fresh, serializer), io::WriteError);
-    EXPECT_FALSE(fs::exists(fs::path(fresh)));
+        auto const fresh = dir.file("fresh.xml");
+        EXPECT_THROW(save(model, fresh, serializer), io::WriteError);
+        EXPECT_FALSE(fs::exists(fs::path(fresh)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.root), fs::directory_iterator()), 1)
+            << before << " elements before the bad one";
+    }
 }
 
 TEST(SerializationOutput, UnwritablePathsThrow) {

@@ -456,15 +456,11 @@ private:
         expectElementType(node, property, true);
         attributesOf(node, {format::nameAttribute});
         // Every tag is checked before any child is read.
-        pugi::xml_node second;
         for (auto child : node.children()) {
             expectTag(child, format::elementTag);
-            if (!second && child != node.first_child()) {
-                second = child;
-            }
         }
         if (!property->isMany()) {
-            if (second) {
+            if (auto const second = node.first_child().next_sibling()) {
                 fail(second, "The property " + inQuotes(property->getName()) +
                                  " holds one element at most.");
             }

@@ -32,6 +32,8 @@ function(varnock_set_library_properties name export_name)
         SOVERSION ${PROJECT_VERSION_MAJOR}
         EXPORT_NAME ${export_name}
         INSTALL_RPATH "$ORIGIN")
+    # The public headers need C++20, so a consumer that sets no standard of its own gets it.
+    target_compile_features(${name} PUBLIC cxx_std_20)
     add_library(varnock::${export_name} ALIAS ${name})
     set_property(GLOBAL APPEND PROPERTY VARNOCK_INSTALLED_TARGETS ${name})
 endfunction()

@@ -26,6 +26,7 @@ inline constexpr char const* SerializerNonObjectCollection =
 inline constexpr char const* NoDataProtectionProvider =
     "Error determining data protection provider.";
 inline constexpr char const* EmptyVariant = "Cannot handle empty variant. Type is std::monostate.";
+inline constexpr char const* NoCurrentMachine = "No virtual machine is current on this thread.";
 
 // std::invalid_argument
 inline constexpr char const* IncompatibleOrmelValue =
@@ -33,5 +34,7 @@ inline constexpr char const* IncompatibleOrmelValue =
 inline constexpr char const* HandleTakesInputs = "ZORBEL function handle must not take any inputs.";
 inline constexpr char const* HandleReturnsOutputs =
     "ZORBEL function handle must not return any outputs.";
+inline constexpr char const* FewerIdsThanClassNames = "Every class name needs an identifier.";
+inline constexpr char const* NoFileExportOfType = "There is no file export of that type.";
 
 }  // namespace varnock::repository::internal_errors

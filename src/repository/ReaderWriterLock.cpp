@@ -2,6 +2,25 @@
 
 #include <system_error>
 
+#if defined(__SANITIZE_THREAD__)
+#define VARNOCK_TSAN_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VARNOCK_TSAN_LOCK 1
+#endif
+#endif
+
+#ifdef VARNOCK_TSAN_LOCK
+#include <sanitizer/tsan_interface.h>
+// The tool sees only the atomics inside, which tell it nothing about lock order.
+#define VARNOCK_TSAN(call) call
+#define VARNOCK_TSAN_READ __tsan_mutex_read_lock
+#define VARNOCK_TSAN_TRY __tsan_mutex_try_lock
+#define VARNOCK_TSAN_FAILED __tsan_mutex_try_lock_failed
+#else
+#define VARNOCK_TSAN(call)
+#endif
+
 namespace varnock::repository::internal {
 
 namespace {
@@ -13,51 +32,81 @@ std::size_t slotOfThisThread(std::size_t count) {
     return slot % count;
 }
 
+void wake(std::atomic<std::uint32_t>& counter) {
+    counter.fetch_add(1, std::memory_order_seq_cst);
+    counter.notify_all();
+}
+
 }  // namespace
 
+ReaderWriterLock::ReaderWriterLock() {
+    VARNOCK_TSAN(__tsan_mutex_create(this, 0));
+}
+
+ReaderWriterLock::~ReaderWriterLock() {
+    VARNOCK_TSAN(__tsan_mutex_destroy(this, 0));
+}
+
 // The reader counts itself in, then looks for a writer; the writer raises its flag, then looks
-// for readers. Both sequentially consistent, so at least one of them sees the other.
-void ReaderWriterLock::lock_shared() {
+// for readers. Both sequentially consistent, so at least one of them sees the other. A waiter
+// reads the counter it waits on before it looks at what it waits for, so a change between the
+// two ends its wait at once.
+bool ReaderWriterLock::lock_shared(GiveUp const& giveUp) {
+    VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_READ));
     Slot& slot = slots[slotOfThisThread(slotCount)];
     for (;;) {
         slot.readers.fetch_add(1, std::memory_order_seq_cst);
         if (!writing.load(std::memory_order_seq_cst)) {
-            return;
+            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ, 0));
+            return true;
         }
         leaveSlot(slot);
-        refuseTheOwner();
-        writing.wait(true, std::memory_order_seq_cst);
+        try {
+            refuseTheOwner();
+        } catch (...) {
+            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_FAILED, 0));
+            throw;
+        }
+        for (;;) {
+            auto const seen = released.load(std::memory_order_seq_cst);
+            if (!writing.load(std::memory_order_seq_cst)) {
+                break;
+            }
+            if (giveUp()) {
+                VARNOCK_TSAN(
+                    __tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_FAILED, 0));
+                return false;
+            }
+            released.wait(seen, std::memory_order_seq_cst);
+        }
     }
 }
 
 bool ReaderWriterLock::try_lock_shared() {
+    VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_TRY));
     Slot& slot = slots[slotOfThisThread(slotCount)];
     slot.readers.fetch_add(1, std::memory_order_seq_cst);
     if (!writing.load(std::memory_order_seq_cst)) {
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_TRY, 0));
         return true;
     }
     leaveSlot(slot);
+    VARNOCK_TSAN(__tsan_mutex_post_lock(
+        this, VARNOCK_TSAN_READ | VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
     return false;
 }
 
 void ReaderWriterLock::unlock_shared() {
+    VARNOCK_TSAN(__tsan_mutex_pre_unlock(this, VARNOCK_TSAN_READ));
     leaveSlot(slots[slotOfThisThread(slotCount)]);
+    VARNOCK_TSAN(__tsan_mutex_post_unlock(this, VARNOCK_TSAN_READ));
 }
 
 void ReaderWriterLock::leaveSlot(Slot& slot) {
     slot.readers.fetch_sub(1, std::memory_order_seq_cst);
-    // Only a writer waits on a slot; without one, leaving touches nothing shared.
+    // Only a writer waits for readers; without one, leaving touches nothing shared.
     if (writing.load(std::memory_order_seq_cst)) {
-        slot.readers.notify_all();
-    }
-}
-
-void ReaderWriterLock::waitForReaders() {
-    for (Slot& slot : slots) {
-        for (auto n = slot.readers.load(std::memory_order_seq_cst); n != 0;
-             n = slot.readers.load(std::memory_order_seq_cst)) {
-            slot.readers.wait(n, std::memory_order_seq_cst);
-        }
+        wake(left);
     }
 }
 
@@ -67,34 +116,91 @@ void ReaderWriterLock::refuseTheOwner() const {
     }
 }
 
-void ReaderWriterLock::lock() {
+// One writer at a time: the claim is held for the whole exclusive hold.
+bool ReaderWriterLock::claim(GiveUp const& giveUp) {
+    for (;;) {
+        auto const seen = released.load(std::memory_order_seq_cst);
+        bool expected = false;
+        if (claimed.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
+            return true;
+        }
+        if (giveUp()) {
+            return false;
+        }
+        released.wait(seen, std::memory_order_seq_cst);
+    }
+}
+
+bool ReaderWriterLock::waitForReaders(GiveUp const& giveUp) {
+    for (Slot& slot : slots) {
+        for (;;) {
+            auto const seen = left.load(std::memory_order_seq_cst);
+            if (slot.readers.load(std::memory_order_seq_cst) == 0) {
+                break;
+            }
+            if (giveUp()) {
+                return false;
+            }
+            left.wait(seen, std::memory_order_seq_cst);
+        }
+    }
+    return true;
+}
+
+bool ReaderWriterLock::lock(GiveUp const& giveUp) {
     refuseTheOwner();
-    writers.lock();
+    VARNOCK_TSAN(__tsan_mutex_pre_lock(this, 0));
+    if (!claim(giveUp)) {
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
+        return false;
+    }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     writing.store(true, std::memory_order_seq_cst);
-    waitForReaders();
+    if (!waitForReaders(giveUp)) {
+        release();
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
+        return false;
+    }
+    VARNOCK_TSAN(__tsan_mutex_post_lock(this, 0, 0));
+    return true;
 }
 
 bool ReaderWriterLock::try_lock() {
-    if (!writers.try_lock()) {
+    VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_TRY));
+    bool expected = false;
+    if (!claimed.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
         return false;
     }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     writing.store(true, std::memory_order_seq_cst);
     for (Slot& slot : slots) {
         if (slot.readers.load(std::memory_order_seq_cst) != 0) {
-            unlock();
+            release();
+            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
             return false;
         }
     }
+    VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY, 0));
     return true;
 }
 
 void ReaderWriterLock::unlock() {
+    VARNOCK_TSAN(__tsan_mutex_pre_unlock(this, 0));
+    release();
+    VARNOCK_TSAN(__tsan_mutex_post_unlock(this, 0));
+}
+
+void ReaderWriterLock::release() {
     owner.store(std::thread::id{}, std::memory_order_relaxed);
     writing.store(false, std::memory_order_seq_cst);
-    writing.notify_all();
-    writers.unlock();
+    claimed.store(false, std::memory_order_seq_cst);
+    wake(released);
+}
+
+void ReaderWriterLock::wakeWaiters() {
+    wake(released);
+    wake(left);
 }
 
 }  // namespace varnock::repository::internal

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "MachineSupport.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
+#include "varnock/query/ElementQuery.hpp"
 #include "varnock/repository/createTargetRepository.hpp"
 
 namespace {
@@ -188,6 +190,193 @@ TEST(HostCallThreadsTest, ACallbackThatChangesARepositoryGetsTheDeadlockError) {
         EXPECT_EQ(code, deadlock);
     }
     EXPECT_FALSE(found(repo.get(), u"ThEcho"));
+}
+
+// A flag one thread raises and others wait for.
+class Signal {
+public:
+    void raise() {
+        raised_ = true;
+        raised_.notify_all();
+    }
+    void wait() const { raised_.wait(false); }
+    bool raised() const { return raised_.load(); }
+
+private:
+    std::atomic<bool> raised_{false};
+};
+
+// Long enough for a thread that raised a signal and then asked for a lock to be waiting for it.
+constexpr auto settle = 50ms;
+
+// A writer that comes while a host get with a predicate holds the lock shared, on a native
+// thread of its own. Each asks for the lock exclusively.
+struct Writer {
+    char const* what;
+    std::function<void(varnock::repository::ITargetRepository&)> change;
+};
+
+std::vector<Writer> writers() {
+    auto const quiet = [] {
+        varnock::repository::AddOptions options;
+        options.SuppressOutput = true;
+        return options;
+    };
+    return {
+        {"add",
+         [quiet](varnock::repository::ITargetRepository& repository) {
+             target::Processor made(repository.create(target::Processor::metaClass()));
+             made->setName(u"ThWriterAdded");
+             repository.add({made}, quiet());
+         }},
+        {"remove",
+         [](varnock::repository::ITargetRepository& repository) {
+             std::vector<target::Object> gone{
+                 repository.get(target::Processor::metaClass(), u"ThWriterAdded")};
+             varnock::repository::RemoveOptions options;
+             options.SuppressOutput = true;
+             repository.remove(gone, options);
+         }},
+        {"restore",
+         [](varnock::repository::ITargetRepository& repository) {
+             repository.restore(varnock::repository::DataSource::Session);
+         }},
+        {"createTargetRepository",
+         [](varnock::repository::ITargetRepository&) {
+             varnock::repository::createTargetRepository(false);
+         }},
+    };
+}
+
+// The predicate's host code reads while a writer waits for the lock its get holds shared: the
+// read must not queue behind the writer, which waits for the get, which waits for the read.
+TEST(HostCallThreadsTest, APredicateThatReadsCompletesWhileAWriterWaits) {
+    support::Watchdog const watchdog(120s, "predicate reading while a writer waits");
+    Machine machine;
+    Array const repo = repository();
+    auto const native = varnock::repository::createTargetRepository(false);
+    for (Writer const& writer : writers()) {
+        // A restore of the session drops what the last round added there.
+        if (!found(repo.get(), u"ThWaited")) {
+            addQuietly(repo.get(), processor(repo.get(), u"ThWaited").get());
+        }
+        Signal predicateRuns;
+        Signal writerAsks;
+        std::atomic<bool> first{true};
+        Array const reading =
+            machine.function("readingLate", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+                if (first.exchange(false)) {
+                    predicateRuns.raise();
+                    writerAsks.wait();
+                    std::this_thread::sleep_for(settle);
+                }
+                return outputs(zxCreateLogicalScalar(found(repo.get(), u"ThWaited")));
+            });
+        std::thread changer([&] {
+            predicateRuns.wait();
+            writerAsks.raise();
+            writer.change(*native);
+        });
+        Array const all =
+            driver::call(repo.get(), "get", {text(u"Processor").get(), reading.get()});
+        changer.join();
+        EXPECT_GE(zxGetNumberOfElements(all.get()), 1u) << writer.what;
+    }
+}
+
+// A change callback's host code reads while a host get with a predicate holds the lock shared,
+// its predicate queued on the machine behind the callback, and a writer waits for the lock.
+TEST(HostCallThreadsTest, ACallbackThatReadsCompletesWhileAPredicateGetAndAWriterWait) {
+    support::Watchdog const watchdog(120s, "callback reading behind a predicate and a writer");
+    Machine machine;
+    Array const repo = repository();
+    addQuietly(repo.get(), processor(repo.get(), u"ThSeen").get());
+    Signal callbackRuns;
+    Signal getterAsks;
+    Signal writerAsks;
+    std::atomic<bool> first{true};
+    std::atomic<bool> sawIt{false};
+    Array const reader =
+        machine.function("readerLate", 0, 0, [&](RHU::Arguments const&, std::size_t) {
+            if (first.exchange(false)) {
+                callbackRuns.raise();
+                writerAsks.wait();
+                std::this_thread::sleep_for(settle);
+                sawIt = found(repo.get(), u"ThSeen");
+            }
+            return Outputs{};
+        });
+    Array const yes = machine.function("yes", 1, 1, answering(true));
+    Array const subscription = subscribe(reader.get());
+
+    std::thread changer([] {
+        auto const repository = varnock::repository::createTargetRepository(false);
+        target::Processor made(repository->create(target::Processor::metaClass()));
+        made->setName(u"ThChangedFirst");
+        varnock::repository::AddOptions options;
+        options.SuppressOutput = true;
+        repository->add({made}, options);
+    });
+    std::size_t gotten = 0;
+    std::thread getter([&] {
+        rhu::CurrentRHUGuard const current(machine.vm);
+        callbackRuns.wait();
+        getterAsks.raise();
+        Array const all = driver::call(repo.get(), "get", {text(u"Processor").get(), yes.get()});
+        gotten = zxGetNumberOfElements(all.get());
+    });
+    std::thread writer([&] {
+        getterAsks.wait();
+        std::this_thread::sleep_for(settle);
+        writerAsks.raise();
+        auto const repository = varnock::repository::createTargetRepository(false);
+        varnock::repository::AddOptions options;
+        options.SuppressOutput = true;
+        target::Processor made(repository->create(target::Processor::metaClass()));
+        made->setName(u"ThChangedLast");
+        repository->add({made}, options);
+    });
+    changer.join();
+    getter.join();
+    writer.join();
+    EXPECT_TRUE(sawIt);
+    EXPECT_GE(gotten, 2u);
+}
+
+// Creating a repository waits for the repositories' lock exclusively, which a get with a
+// predicate holds shared: refused at once, from host code as from a native predicate.
+TEST(HostCallThreadsTest, APredicateThatCreatesARepositoryGetsTheDeadlockError) {
+    support::Watchdog const watchdog(60s, "predicate creating a repository");
+    Machine machine;
+    Array const repo = repository();
+    addQuietly(repo.get(), processor(repo.get(), u"ThCreator").get());
+    std::atomic<int> runs{0};
+    std::error_code seen;
+    Array const creating =
+        machine.function("creating", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+            if (runs++ == 0) {
+                seen = systemError([] { repository(); });
+            }
+            return outputs(zxCreateLogicalScalar(true));
+        });
+    driver::call(repo.get(), "get", {text(u"Processor").get(), creating.get()});
+    EXPECT_EQ(seen, deadlock);
+
+    auto const native = varnock::repository::createTargetRepository(false);
+    std::error_code nativeSeen;
+    bool asked = false;
+    native->get(varnock::repository::query::ElementQuery(
+        target::Processor::metaClass(), [&](ormel::ModelElement const&) {
+            if (!asked) {
+                asked = true;
+                nativeSeen =
+                    systemError([] { varnock::repository::createTargetRepository(false); });
+            }
+            return true;
+        }));
+    EXPECT_EQ(nativeSeen, deadlock);
+    // Afterwards creating works again.
+    EXPECT_NE(repository().get(), nullptr);
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 
 #include <barrier>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,42 +9,15 @@
 #include "HostSupport.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsDictionary.hpp"
+#include "support/Watchdog.hpp"
 
 namespace {
 
 using namespace host;
 
-// Aborts the test process when the scope has not ended in time, so a deadlock fails the test
-// instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, limit, [this] { return finished_; })) {
-                  std::fputs("watchdog: the test did not finish in time\n", stderr);
-                  std::abort();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_one();
-        thread_.join();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
-
 TEST(ThreadsTest, AnEnumeratorsMemberObjectIsMadeOnce) {
     Host::get();
-    Watchdog const watchdog(std::chrono::seconds(60));
+    support::Watchdog const watchdog(std::chrono::seconds(60), "an enumerator's member object");
     kelvo::KvsEnumInfo* session =
         kelvo::KvsDictionary::findClass(dataSourceClass)->findEnumerator("Session");
     constexpr int threads = 4;
@@ -82,7 +51,7 @@ TEST(ThreadsTest, TwoHostThreadsGetAndAddAtOnce) {
     Array const stored =
         driver::call(repo.get(), "get", {text(u"Processor").get(), text(u"ThreadsShared").get()});
 
-    Watchdog const watchdog(std::chrono::seconds(120));
+    support::Watchdog const watchdog(std::chrono::seconds(120), "two host threads get and add");
     constexpr int rounds = 40;
     std::barrier start(2);
     std::vector<std::size_t> sameObject(2, 0);

@@ -18,7 +18,7 @@ bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
         return machine->feval("feval", {handle, object.get()}, 1, cmddistributor::RunOptions(),
                               machine->createRequestID());
     }();
-    rhu::Outputs const outputs = HostCall::awaitOutputs(future, "feval");
+    rhu::Outputs const outputs = HostCall::awaitOutputs(*machine, future, "feval");
     if (outputs.empty() || !outputs.front() || zxIsEmpty(outputs.front().get()) ||
         zxGetClassID(outputs.front().get()) != zxLOGICAL_CLASS) {
         HostCall::wrongResult("feval");

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/repository/HostCall.hpp"
 #include "host/repository/HostCodeForRepository.hpp"
 #include "repository/DeferredWork.hpp"
 
@@ -35,7 +36,7 @@ void GlobalChangeCallback::operator()() const {
     intrusive_ptr_add_ref(handle);
     std::shared_ptr<zxArray_tag> const held(handle,
                                             [](zxArray_tag* h) { intrusive_ptr_release(h); });
-    auto wait = [future, held] { future->wait(); };
+    auto wait = [future, held, machine = machine] { HostCall::awaitDone(*machine, *future); };
     if (!DeferredWork::defer(wait)) {
         wait();
     }

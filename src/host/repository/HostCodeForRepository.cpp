@@ -29,7 +29,7 @@ void HostCodeForRepository::refuseChange() {
     }
 }
 
-void HostCodeForRepository::refuseSubscription() {
+void HostCodeForRepository::refuseExclusiveWait() {
     auto const context = hostCode();
     if (context && context->caller == Caller::Predicate) {
         refuse();

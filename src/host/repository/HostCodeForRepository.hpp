@@ -23,9 +23,10 @@ public:
     // std::system_error with resource_deadlock_would_occur when the calling thread runs host code
     // for a predicate or a change callback, or acts for one; nothing otherwise.
     static void refuseChange();
-    // The same for host code run for a predicate only: a subscription waits for every layer's
-    // lock exclusively, which the predicate's get holds shared.
-    static void refuseSubscription();
+    // The same for host code run for a predicate only: a subscription and a new repository wait
+    // for locks exclusively (every layer's, the repositories'), which the predicate's get holds
+    // shared; refused before anything waits.
+    static void refuseExclusiveWait();
 
     Caller const caller;
 };

@@ -49,7 +49,7 @@ void SubscribeToGlobalChanges::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
     if (HostCall::evaluateHandleCount(*machine, "nargout", handle) > 0) {
         raiseInternal<std::invalid_argument>(internal_errors::HandleReturnsOutputs);
     }
-    repository::internal::kx::HostCodeForRepository::refuseSubscription();
+    repository::internal::kx::HostCodeForRepository::refuseExclusiveWait();
     std::shared_ptr<ISubscription> const subscription = repository::subscribeToGlobalChanges(
         std::function<void()>(GlobalChangeCallback(machine, handle)));
     std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new SubscriptionWrapper(subscription));

@@ -2,10 +2,12 @@
 
 #include <stdexcept>
 
+#include "errors/InternalErrors.hpp"
 #include "errors/Raise.hpp"
 #include "host/repository/FunctionHandlePredicate.hpp"
 #include "host/repository/GuardedRepository.hpp"
 #include "host/repository/HostCall.hpp"
+#include "host/repository/HostCodeForRepository.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/factory/Marshaler.hpp"
@@ -153,7 +155,7 @@ void TargetRepositoryWrapper::remove(std::vector<std::u16string> classNames,
         }
     } else {
         if (ids.size() < classNames.size()) {
-            raiseInternal<std::invalid_argument>("Every class name needs an identifier.");
+            raiseInternal<std::invalid_argument>(internal_errors::FewerIdsThanClassNames);
         }
         for (std::size_t i = 0; i < classNames.size(); ++i) {
             identities.emplace_back(classNamed(classNames[i]), ids[i]);
@@ -174,7 +176,7 @@ void TargetRepositoryWrapper::restore(DataSource source) {
 IFileExportWrapper* TargetRepositoryWrapper::getFileExport(FileExportType type) {
     std::shared_ptr<IFileExport> job = repository->getFileExport(type);
     if (!job) {
-        raiseInternal<std::invalid_argument>("There is no file export of that type.");
+        raiseInternal<std::invalid_argument>(internal_errors::NoFileExportOfType);
     }
     return new FileExportWrapper(job);
 }
@@ -188,6 +190,7 @@ void CreateTargetRepository::defineSignature(kelvo::KvsMethodSignature* signatur
 void CreateTargetRepository::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
                                     kelvo::KvsValue const* in) const {
     nlhs = 1;
+    HostCodeForRepository::refuseExclusiveWait();
     bool const protect = nrhs >= 1 && in[0].value != 0;
     std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new TargetRepositoryWrapper(
         std::make_shared<GuardedRepository>(varnock::repository::createTargetRepository(protect))));

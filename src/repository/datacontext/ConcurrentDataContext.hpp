@@ -105,10 +105,7 @@ public:
     }
 
 private:
-    struct Hold : internal::LockHold {
-        Hold(internal::ReaderWriterLock& lock, internal::LockMode mode)
-            : internal::LockHold(lock, mode, internal::LockKind::Layer) {}
-    };
+    using Hold = internal::LockHold;
 
     mutable internal::ReaderWriterLock mutex;
     std::shared_ptr<T> inner;

@@ -65,16 +65,14 @@ public:
     // data-protection proxy's copies) do it here, since layers change only under this lock.
     template <class Work>
     decltype(auto) whileShared(Work&& work) const {
-        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Shared,
-                                      internal::LockKind::Repositories);
+        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Shared);
         return work(static_cast<internal::IMultiContextRepository const&>(*inner));
     }
     // Work that listeners defer runs after the lock is released (DeferredWork).
     template <class Work>
     decltype(auto) whileExclusive(Work&& work) {
         DeferredWork::Scope const afterUnlock;
-        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Exclusive,
-                                      internal::LockKind::Repositories);
+        internal::LockHold const hold(*getDataProtectionProvider(), internal::LockMode::Exclusive);
         return work(*inner);
     }
 

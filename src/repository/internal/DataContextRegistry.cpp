@@ -97,7 +97,7 @@ std::shared_ptr<XmlDataContext> makeXmlDataContext(MemoryDataContext::FrozenMode
 }
 
 DataContextRegistry::DataContextRegistry() {
-    LockHold const exclusive(lock, LockMode::Exclusive, LockKind::Repositories);
+    LockHold const exclusive(lock, LockMode::Exclusive);
     // Data-source order: each layer's file may refer to objects of the layers loaded before it.
     for (auto const source : {DataSource::ZorbelInstall, DataSource::UserInstall,
                               DataSource::Session, DataSource::TargetRepositoryLegacy}) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,33 +117,168 @@ TEST(ReaderWriterLockThreadsTest, ReadersRunTogetherAndKeepWritersOut) {
 }
 
 // Readers whose holds overlap so that the lock is never free of readers: a writer still gets in,
-// and the readers arriving after it wait for it.
+// and while it holds the lock no reader is inside.
 TEST(ReaderWriterLockThreadsTest, AWriterIsNotStarvedByAStreamOfReaders) {
     support::Watchdog const watchdog(std::chrono::seconds(60), "a writer under a reader stream");
     ReaderWriterLock lock;
     std::atomic<bool> writerDone{false};
     std::atomic<int> readsBefore{0};
+    std::atomic<int> readersInside{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
             while (!writerDone.load()) {
                 std::shared_lock hold(lock);
+                ++readersInside;
                 ++readsBefore;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
+                --readersInside;
             }
         });
     }
     while (readsBefore.load() < 100) {
         std::this_thread::yield();
     }
+    int insideWhileWriting = -1;
     {
         std::unique_lock hold(lock);
+        insideWhileWriting = readersInside.load();
         writerDone = true;
     }
     for (auto& thread : readers) {
         thread.join();
     }
-    EXPECT_TRUE(writerDone);
+    EXPECT_EQ(insideWhileWriting, 0);
 }
+
+// More threads than the lock has slots: threads share slots, and all of them still hold it
+// together, keep a writer out until the last one leaves, and are kept out by it in turn.
+TEST(ReaderWriterLockThreadsTest, MoreReadersThanSlotsShareThemCorrectly) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "more readers than slots");
+    ReaderWriterLock lock;
+    constexpr int readers = 80;
+    std::atomic<int> inside{0};
+    std::atomic<bool> release{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < readers; ++t) {
+        threads.emplace_back([&] {
+            std::shared_lock hold(lock);
+            ++inside;
+            while (!release.load()) {
+                std::this_thread::yield();
+            }
+            --inside;
+        });
+    }
+    while (inside.load() < readers) {
+        std::this_thread::yield();
+    }
+    int insideWhenWriterGotIn = -1;
+    std::thread writer([&] {
+        std::unique_lock hold(lock);
+        insideWhenWriterGotIn = inside.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(insideWhenWriterGotIn, -1);
+    release = true;
+    writer.join();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(insideWhenWriterGotIn, 0);
+
+    // The same threads' slots again, now against a writer that holds the lock.
+    lock.lock();
+    std::atomic<int> refused{0};
+    threads.clear();
+    for (int t = 0; t < readers; ++t) {
+        threads.emplace_back([&] { refused += !lock.try_lock_shared(); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    lock.unlock();
+    EXPECT_EQ(refused.load(), readers);
+}
+
+// The thread that holds the lock exclusively is refused when it asks again, in either mode,
+// instead of waiting for itself; another thread is not.
+TEST(ReaderWriterLockThreadsTest, TheOwnerIsRefusedAtTheLock) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "the owner asks again");
+    ReaderWriterLock lock;
+    auto const deadlock = std::make_error_code(std::errc::resource_deadlock_would_occur);
+    lock.lock();
+    for (bool shared : {false, true}) {
+        try {
+            shared ? lock.lock_shared() : lock.lock();
+            ADD_FAILURE() << "the owner got the lock again";
+        } catch (std::system_error const& e) {
+            EXPECT_EQ(e.code(), deadlock);
+        }
+    }
+    bool otherRefused = false;
+    std::thread other([&] {
+        try {
+            std::shared_lock hold(lock);
+        } catch (std::system_error const&) {
+            otherRefused = true;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.unlock();
+    other.join();
+    EXPECT_FALSE(otherRefused);
+    // Released, it can be taken again by the same thread.
+    ASSERT_TRUE(lock.try_lock());
+    lock.unlock();
+}
+
+// A waiting call gives up when its condition says so once woken, and holds nothing then: a writer
+// gets the lock after it.
+TEST(ReaderWriterLockThreadsTest, AWaitEndsWhenItsConditionSaysSo) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "a wait gives up");
+    for (bool sharedWait : {false, true}) {
+        ReaderWriterLock lock;
+        // Held shared for the exclusive wait, exclusively for the shared one.
+        sharedWait ? lock.lock() : lock.lock_shared();
+        std::atomic<bool> stop{false};
+        ReaderWriterLock::GiveUp const giveUp{
+            [](void const* flag) { return static_cast<std::atomic<bool> const*>(flag)->load(); },
+            &stop};
+        int got = -1;
+        std::thread waiter(
+            [&] { got = sharedWait ? lock.lock_shared(giveUp) : lock.lock(giveUp); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(got, -1);
+        stop = true;
+        lock.wakeWaiters();
+        waiter.join();
+        EXPECT_EQ(got, 0);
+        sharedWait ? lock.unlock() : lock.unlock_shared();
+        ASSERT_TRUE(lock.try_lock());
+        lock.unlock();
+    }
+}
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer knows the lock as a mutex: taking two of them in both orders is reported.
+TEST(ReaderWriterLockThreadsTest, ALockOrderInversionIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ReaderWriterLock first;
+            ReaderWriterLock second;
+            first.lock();
+            second.lock_shared();
+            second.unlock_shared();
+            first.unlock();
+            second.lock();
+            first.lock_shared();
+            first.unlock_shared();
+            second.unlock();
+        },
+        "lock-order-inversion");
+}
+#endif
 
 }  // namespace

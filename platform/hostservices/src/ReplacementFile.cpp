@@ -100,6 +100,10 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
         fail(errno, "Cannot open the file", path);
     }
     fd_ = openTemporary(target_, temporary_);
+    if (int const error = injected(ReplaceStep::Chmod); error != 0) {
+        discard();
+        fail(error, "Cannot open the file", path);
+    }
     if (exists) {
         // Best effort for the owner: only a privileged process may give a file away.
         struct stat made {};
@@ -136,7 +140,7 @@ void ReplacementFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
         auto const size = std::min(bytes.size(), chunkSize);
         int const error = injected(ReplaceStep::Write);
-        auto const n = error != 0 ? -1 : ::write(fd_, bytes.data(), size);
+        auto const n = error == -1 ? 0 : error != 0 ? -1 : ::write(fd_, bytes.data(), size);
         if (n < 0) {
             if (error == 0 && errno == EINTR) {
                 continue;

@@ -42,9 +42,10 @@ void replace_file(std::filesystem::path const& path, std::string_view bytes);
 namespace testing {
 
 // The system calls of a replacement, for tests that make each of them fail in turn.
-enum class ReplaceStep { Create, Write, Sync, Close, Rename, SyncFolder };
-// Called before each step; a non-zero result makes that step fail with it as errno. One write
-// step is one write call of at most 64 KiB. Null (the default) injects nothing.
+enum class ReplaceStep { Create, Chmod, Write, Sync, Close, Rename, SyncFolder };
+// Called before each step; a positive result makes that step fail with it as errno, and -1 makes a
+// write step write nothing and return 0. The chmod step comes once the temporary file exists. One
+// write step is one write call of at most 64 KiB. Null (the default) injects nothing.
 using ReplaceFault = int (*)(ReplaceStep);
 void setReplaceFault(ReplaceFault fault) noexcept;
 

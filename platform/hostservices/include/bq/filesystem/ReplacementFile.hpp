@@ -8,13 +8,14 @@ namespace bq::filesystem {
 // New content for a file, written to a temporary file beside it and renamed over it on commit, so
 // the file holds its old content or the new one whole, whenever the process dies. A link is
 // followed: the file it points to is replaced and the link stays. The replacement keeps the old
-// file's permission bits and, where allowed, its owner; a new file gets the usual permissions. A
-// path that names something other than a regular file (a device, a pipe) cannot be replaced and
-// is written in place.
+// file's permission bits and, where allowed, its owner; a new file gets the usual permissions.
+// The temporary file is owner-only until it has them. A path that names something other than a
+// regular file (a device, a pipe) cannot be replaced and is written in place.
 //
-// Every failure raises std::system_error naming the step and the path. Until commit succeeds the
-// old file is untouched; a replacement destroyed without commit, or whose commit failed, removes
-// its temporary file.
+// Every failure raises std::system_error naming the step and the path. Until commit renames the
+// temporary file over the file, the old file is untouched; a replacement destroyed without
+// commit, or whose commit failed, removes its temporary file. The temporary files of the same
+// file that ended processes left, killed while saving, go when the next replacement starts.
 class ReplacementFile {
 public:
     // Resolves links and creates the temporary file.
@@ -24,8 +25,9 @@ public:
     ~ReplacementFile();
 
     void write(std::string_view bytes);
-    // Syncs the data, renames it over the file and syncs the folder. A failure of the last step
-    // is raised although the file already holds the new content: it may not survive a crash.
+    // Syncs the data, renames it over the file and syncs the folder. A failure before the rename
+    // leaves the old file. When only the folder sync fails, the failure is raised although the
+    // file then already holds the new content: it may not survive a crash.
     void commit();
 
 private:
@@ -42,9 +44,10 @@ void replace_file(std::filesystem::path const& path, std::string_view bytes);
 namespace testing {
 
 // The system calls of a replacement, for tests that make each of them fail in turn.
-enum class ReplaceStep { Create, Write, Sync, Close, Rename, SyncFolder };
-// Called before each step; a non-zero result makes that step fail with it as errno. One write
-// step is one write call of at most 64 KiB. Null (the default) injects nothing.
+enum class ReplaceStep { Create, Chmod, Write, Sync, Close, Rename, SyncFolder };
+// Called before each step; a positive result makes that step fail with it as errno, and -1 makes a
+// write step write nothing and return 0. The chmod step comes once the temporary file exists. One
+// write step is one write call of at most 64 KiB. Null (the default) injects nothing.
 using ReplaceFault = int (*)(ReplaceStep);
 void setReplaceFault(ReplaceFault fault) noexcept;
 

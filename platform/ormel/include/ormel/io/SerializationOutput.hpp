@@ -36,7 +36,7 @@ public:
     // Raises WriteError when the data cannot be written.
     void flush();
     // Flushes and puts the file in place; the output takes no data afterwards. Raises WriteError
-    // when that fails, the file then left as it was.
+    // when that fails; what the file then holds is as bq::filesystem::ReplacementFile::commit says.
     void commit();
 
     std::u16string const& getPath() const noexcept { return path_; }

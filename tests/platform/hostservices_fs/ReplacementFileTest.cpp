@@ -1,0 +1,310 @@
+// A replacement file never shows its content to more users than the file it replaces, never
+// reports a failed save as done, and cleans up after saves whose process died.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bq/filesystem/ReplacementFile.hpp"
+#include "support/TempFolder.hpp"
+#include "support/Watchdog.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bq::filesystem::replace_file;
+using bq::filesystem::testing::ReplaceFault;
+using bq::filesystem::testing::ReplaceStep;
+using bq::filesystem::testing::setReplaceFault;
+using support::TempFolder;
+
+std::vector<std::string> entriesOf(fs::path const& folder) {
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readText(fs::path const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(fs::path const& path, std::string const& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+mode_t modeOf(fs::path const& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::string octal(mode_t mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+class InjectedFault {
+public:
+    explicit InjectedFault(ReplaceFault fault) { setReplaceFault(fault); }
+    ~InjectedFault() { setReplaceFault(nullptr); }
+    InjectedFault(InjectedFault const&) = delete;
+    InjectedFault& operator=(InjectedFault const&) = delete;
+};
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old); }
+    ScopedUmask(ScopedUmask const&) = delete;
+    ScopedUmask& operator=(ScopedUmask const&) = delete;
+
+private:
+    mode_t old;
+};
+
+// The folder whose temporary file the chmod step looks at, and the mode it had there.
+fs::path watchedFolder;
+std::optional<mode_t> temporaryModeAtCreation;
+
+int recordTemporaryMode(ReplaceStep step) {
+    if (step == ReplaceStep::Chmod) {
+        for (auto const& name : entriesOf(watchedFolder)) {
+            if (name.starts_with(".")) {
+                temporaryModeAtCreation = modeOf(watchedFolder / name);
+            }
+        }
+    }
+    return 0;
+}
+
+TEST(ReplacementFileTest, TheTemporaryFileIsOwnerOnlyUntilItTakesTheFinalMode) {
+    struct Case {
+        std::optional<mode_t> old;  // none: a new file
+        mode_t umask;
+        mode_t final;
+    };
+    for (auto const c : {Case{0600, 022, 0600}, Case{0640, 022, 0640}, Case{0664, 077, 0664},
+                         Case{std::nullopt, 022, 0644}, Case{std::nullopt, 002, 0664},
+                         Case{std::nullopt, 077, 0600}}) {
+        SCOPED_TRACE((c.old ? "old " + octal(*c.old) : std::string("new")) + ", umask " +
+                     octal(c.umask));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        if (c.old) {
+            writeText(path, "old");
+            fs::permissions(path, fs::perms(*c.old));
+        }
+        ScopedUmask const mask(c.umask);
+        watchedFolder = temp.root;
+        temporaryModeAtCreation.reset();
+        {
+            InjectedFault const fault(&recordTemporaryMode);
+            replace_file(path, "new");
+        }
+        EXPECT_EQ(temporaryModeAtCreation, mode_t{0600});
+        EXPECT_EQ(modeOf(path), c.final);
+        EXPECT_EQ(readText(path), "new");
+    }
+}
+
+int writeNothing(ReplaceStep step) {
+    return step == ReplaceStep::Write ? -1 : 0;
+}
+
+TEST(ReplacementFileTest, AWriteThatWritesNothingIsAnIoError) {
+    support::Watchdog const watchdog(std::chrono::seconds(20), "a write that writes nothing");
+    TempFolder temp;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    InjectedFault const fault(&writeNothing);
+    try {
+        replace_file(path, "new");
+        ADD_FAILURE() << "the save reported success";
+    } catch (std::system_error const& error) {
+        EXPECT_EQ(error.code().value(), EIO);
+    }
+    EXPECT_EQ(readText(path), "old");
+    EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+}
+
+ReplaceStep failingStep{};
+
+int failStep(ReplaceStep step) {
+    return step == failingStep ? ENOSPC : 0;
+}
+
+// Before the rename the old file stays; after it the new content is in place even when the folder
+// sync then fails, and the failure is still raised. No temporary file is left either way.
+TEST(ReplacementFileTest, AFailingStepIsRaisedAndLeavesOneWholeFile) {
+    struct Case {
+        ReplaceStep step;
+        char const* content;
+    };
+    for (auto const c : {Case{ReplaceStep::Create, "old"}, Case{ReplaceStep::Chmod, "old"},
+                         Case{ReplaceStep::Write, "old"}, Case{ReplaceStep::Sync, "old"},
+                         Case{ReplaceStep::Close, "old"}, Case{ReplaceStep::Rename, "old"},
+                         Case{ReplaceStep::SyncFolder, "new"}}) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        failingStep = c.step;
+        {
+            InjectedFault const fault(&failStep);
+            try {
+                replace_file(path, "new");
+                ADD_FAILURE() << "the save reported success";
+            } catch (std::system_error const& error) {
+                EXPECT_EQ(error.code().value(), ENOSPC);
+            }
+        }
+        EXPECT_EQ(readText(path), c.content);
+        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
+}
+
+int exitBeforeWriting(ReplaceStep step) {
+    if (step == ReplaceStep::Write) {
+        ::_exit(0);
+    }
+    return 0;
+}
+
+// The pid of a child that ended at once.
+pid_t endedProcess() {
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Starts a save of path in a child that dies before writing, and returns the temporary file it
+// left behind.
+std::string temporaryLeftBy(fs::path const& path) {
+    auto const before = entriesOf(path.parent_path());
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        setReplaceFault(&exitBeforeWriting);
+        try {
+            replace_file(path, "unfinished");
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> added;
+    auto const after = entriesOf(path.parent_path());
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    EXPECT_EQ(added.size(), 1u);
+    return added.empty() ? std::string() : added.front();
+}
+
+TEST(ReplacementFileTest, ASaveRemovesOnlyItsFilesTemporariesLeftByEndedProcesses) {
+    TempFolder temp;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    // Names of the longest kind that differ only past the part a temporary file's name can hold.
+    std::string const longStem(240, 'n');
+    auto const longPath = temp.root / (longStem + ".a");
+    auto const otherLongPath = temp.root / (longStem + ".b");
+
+    auto const dead = temporaryLeftBy(path);
+    auto const deadLong = temporaryLeftBy(longPath);
+    std::vector<std::string> const kept = {
+        temporaryLeftBy(temp.root / "other.xml"),
+        temporaryLeftBy(temp.root / "data.xml.1"),
+        temporaryLeftBy(temp.root / "data"),
+        temporaryLeftBy(otherLongPath),
+    };
+    // Saves under way in this process and in a live process of someone else's.
+    auto const ended = std::to_string(endedProcess());
+    std::vector<std::string> const madeUp = {
+        ".data.xml." + std::to_string(::getpid()) + ".0.tmp",
+        ".data.xml." + std::to_string(::getppid()) + ".0.tmp",
+        // Near misses for an ended process.
+        ".data.xml." + ended + ".tmp",
+        ".data.xml." + ended + ".0.tmp~",
+        ".data.xml." + ended + ".0x.tmp",
+        ".data.xml.0" + ended + ".0.tmp",
+        ".data.xml.-" + ended + ".0.tmp",
+        ".data.xml." + ended + ".0.1.tmp",
+        "data.xml." + ended + ".0.tmp",
+        ".data.xml." + ended + "..tmp",
+    };
+    for (auto const& name : madeUp) {
+        writeText(temp.root / name, "unfinished");
+    }
+    // A folder of the pattern's name is not a temporary file.
+    fs::create_directory(temp.root / (".data.xml." + ended + ".1.tmp"));
+
+    replace_file(path, "new");
+    replace_file(longPath, "new");
+
+    std::vector<std::string> expected = {"data.xml", longPath.filename().string(),
+                                         ".data.xml." + ended + ".1.tmp"};
+    expected.insert(expected.end(), kept.begin(), kept.end());
+    expected.insert(expected.end(), madeUp.begin(), madeUp.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entriesOf(temp.root), expected) << "removed: " << dead << ", " << deadLong;
+    EXPECT_EQ(readText(path), "new");
+}
+
+TEST(ReplacementFileTest, SavesKilledPartWayLeaveNoTemporaryAfterTheNextSave) {
+    TempFolder temp;
+    auto const path = temp.root / "large.bin";
+    std::string const content(8 * 1024 * 1024, 'x');
+    std::string const other(8 * 1024 * 1024 + 1, 'y');
+    writeText(path, content);
+
+    bool leftSome = false;
+    for (int round = 0; round < 6; ++round) {
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            try {
+                for (int i = 0;; ++i) {
+                    replace_file(path, i % 2 == 0 ? other : content);
+                }
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * round));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        leftSome = leftSome || entriesOf(temp.root).size() > 1;
+    }
+    EXPECT_TRUE(leftSome) << "no save was killed part-way";
+
+    replace_file(path, content);
+    EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"large.bin"});
+    EXPECT_TRUE(readText(path) == content);
+}
+
+}  // namespace

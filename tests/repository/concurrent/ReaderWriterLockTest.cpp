@@ -245,15 +245,15 @@ TEST(ReaderWriterLockThreadsTest, AWaitEndsWhenItsConditionSaysSo) {
         ReaderWriterLock::GiveUp const giveUp{
             [](void const* flag) { return static_cast<std::atomic<bool> const*>(flag)->load(); },
             &stop};
-        int got = -1;
+        std::atomic<int> got{-1};
         std::thread waiter(
             [&] { got = sharedWait ? lock.lock_shared(giveUp) : lock.lock(giveUp); });
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(got, -1);
+        EXPECT_EQ(got.load(), -1);
         stop = true;
         lock.wakeWaiters();
         waiter.join();
-        EXPECT_EQ(got, 0);
+        EXPECT_EQ(got.load(), 0);
         sharedWait ? lock.unlock() : lock.unlock_shared();
         ASSERT_TRUE(lock.try_lock());
         lock.unlock();

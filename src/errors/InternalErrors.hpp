@@ -33,5 +33,7 @@ inline constexpr char const* IncompatibleOrmelValue =
 inline constexpr char const* HandleTakesInputs = "ZORBEL function handle must not take any inputs.";
 inline constexpr char const* HandleReturnsOutputs =
     "ZORBEL function handle must not return any outputs.";
+// After the value given.
+inline constexpr char const* NotADataSource = " is not a data source.";
 
 }  // namespace varnock::repository::internal_errors

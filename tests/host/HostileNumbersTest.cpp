@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostSupport.hpp"
@@ -101,7 +102,13 @@ TEST(HostileNumbersTest, ADataSourceOutsideTheEnumerationIsRefusedAndChangesNoth
     native->add({nativeProcessor(*native, u"HostileKeptInSession")}, quietTo(DataSource::Session));
     native->add({nativeProcessor(*native, u"HostileKeptForUser")},
                 quietTo(DataSource::UserInstall));
-    Array const repo = repository();
+    // Plain and protected: each reaches the layers through its own wrappers.
+    std::vector<std::pair<std::string, std::shared_ptr<ITargetRepository>>> const natives = {
+        {"native", native},
+        {"protected native", varnock::repository::createTargetRepository(true)}};
+    std::vector<std::pair<std::string, Array>> hosts;
+    hosts.emplace_back("host", repository());
+    hosts.emplace_back("protected host", repository(true));
 
     struct Row {
         std::string what;
@@ -110,41 +117,47 @@ TEST(HostileNumbersTest, ADataSourceOutsideTheEnumerationIsRefusedAndChangesNoth
     };
     std::vector<Row> rows;
     for (std::int32_t const value : {0, -1, 5, 7, int32Min, int32Max}) {
-        std::string const n = std::to_string(value);
-        rows.push_back({"native add " + n,
-                        [&native, value] {
-                            native->add({nativeProcessor(*native, u"HostileNativeAdd")},
-                                        quietTo(static_cast<DataSource>(value)));
-                        },
-                        value});
-        rows.push_back({"native restore " + n,
-                        [&native, value] { native->restore(static_cast<DataSource>(value)); },
-                        value});
-        rows.push_back(
-            {"host add " + n,
-             [&repo, value] {
-                 Array const options = addOptions();
-                 driver::setProperty(options.get(), "DataSource", hostDataSource(value).get());
-                 Array const made = driver::call(repo.get(), "create",
-                                                 {text(u"Processor").get(), text(u"Name").get(),
-                                                  text(u"HostileHostAdd").get()});
-                 driver::call(repo.get(), "add", {made.get(), options.get()});
-             },
-             value});
-        rows.push_back(
-            {"host restore " + n,
-             [&repo, value] { driver::call(repo.get(), "restore", {hostDataSource(value).get()}); },
-             value});
+        std::string const n = " " + std::to_string(value);
+        auto const source = static_cast<DataSource>(value);
+        for (auto const& [name, repo] : natives) {
+            rows.push_back({name + " add" + n,
+                            [repo, source] {
+                                repo->add({nativeProcessor(*repo, u"HostileNativeAdd")},
+                                          quietTo(source));
+                            },
+                            value});
+            rows.push_back(
+                {name + " restore" + n, [repo, source] { repo->restore(source); }, value});
+        }
+        for (auto const& [name, array] : hosts) {
+            zxArray_tag* const repo = array.get();
+            rows.push_back(
+                {name + " add" + n,
+                 [repo, value] {
+                     Array const options = addOptions();
+                     driver::setProperty(options.get(), "DataSource", hostDataSource(value).get());
+                     Array const made = driver::call(repo, "create",
+                                                     {text(u"Processor").get(), text(u"Name").get(),
+                                                      text(u"HostileHostAdd").get()});
+                     driver::call(repo, "add", {made.get(), options.get()});
+                 },
+                 value});
+            rows.push_back(
+                {name + " restore" + n,
+                 [repo, value] { driver::call(repo, "restore", {hostDataSource(value).get()}); },
+                 value});
+        }
     }
     // Host numbers are doubles; the constructor hands these on as int32 values.
+    zxArray_tag* const repo = hosts.front().second.get();
     for (double const number : {7.0, -1.0}) {
         auto const value = static_cast<std::int32_t>(number);
         rows.push_back(
             {"host restore of a DataSource made from the double " + std::to_string(number),
-             [&repo, number] {
+             [repo, number] {
                  Array const source =
                      driver::construct(dataSourceClass, {host::number(number).get()});
-                 driver::call(repo.get(), "restore", {source.get()});
+                 driver::call(repo, "restore", {source.get()});
              },
              value});
     }
@@ -201,6 +214,13 @@ TEST(HostileNumbersTest, AnEnumerationPartThatIsNoInt32IsRefusedUnconverted) {
                   "kelvo:Invoke:InvalidArgument")
             << value;
         EXPECT_EQ(enumerationValue(driver::getProperty(options.get(), "DataSource").get()), 3)
+            << value;
+    }
+    // A plain number is no DataSource object at all.
+    for (double const value : {nan, 7.0, 2.0}) {
+        EXPECT_EQ(
+            raised([&] { driver::setProperty(options.get(), "DataSource", number(value).get()); }),
+            "kelvo:Invoke:InvalidArgument")
             << value;
     }
     Array const whole = dataSourceOverDouble(2.0);

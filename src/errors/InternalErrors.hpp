@@ -36,5 +36,7 @@ inline constexpr char const* HandleReturnsOutputs =
     "ZORBEL function handle must not return any outputs.";
 inline constexpr char const* FewerIdsThanClassNames = "Every class name needs an identifier.";
 inline constexpr char const* NoFileExportOfType = "There is no file export of that type.";
+// After the value given.
+inline constexpr char const* NotADataSource = " is not a data source.";
 
 }  // namespace varnock::repository::internal_errors

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,33 @@ TEST_F(SetProperties, ValuesOfTheWrongKindAreRefused) {
     };
     for (auto const& row : rows) {
         EXPECT_EQ(write(row.property, row.value), row.expected) << row.what;
+    }
+}
+
+// A real is never taken for an integer property, and none is converted on the way to that
+// refusal: not NaN, an infinity, nor one beyond the property's range.
+TEST_F(SetProperties, ARealForAnIntegerPropertyIsRefusedUnconverted) {
+    struct Property {
+        std::u16string name;
+        char16_t const* type;
+    };
+    std::vector<Property> const properties = {
+        {u"I8", u"ormel.Integer8"},          {u"I16", u"ormel.Integer16"},
+        {u"I32", u"ormel.Integer"},          {u"I64", u"ormel.Integer64"},
+        {u"U8", u"ormel.UInteger8"},         {u"U16", u"ormel.UInteger16"},
+        {u"U32", u"ormel.UnlimitedNatural"}, {u"U64", u"ormel.UInteger64"}};
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    auto const access = ormel::ModelElementImpl::ReflectionPrivateTag::PUBLIC_ACCESS;
+    for (auto const& p : properties) {
+        std::string const name(p.name.begin(), p.name.end());
+        for (double const value : {nan, inf, -inf, 1e300, -1e300, 2.5e9, -2.5e9,
+                                   1.8446744073709552e19, -1.0, 2.5, 7.0}) {
+            EXPECT_EQ(write(p.name, std::vector<double>{value}), incompatible(p.type))
+                << name << " " << value;
+            EXPECT_FALSE(object->isSet(sample::property(object, p.name), access))
+                << name << " " << value;
+        }
     }
 }
 

@@ -36,9 +36,10 @@ struct FileExportTypeWrapper {
     }
 };
 
-// The int32 value of an enumeration argument. Only a non-empty object of exactly that class has
-// one; anything else is refused with the host's InvalidArgument for its position, since reading
-// it would run past the array or take another enumeration's value.
+// The int32 value of an enumeration argument. Only a non-empty object of exactly that class whose
+// part holds an int32 value has one; anything else is refused with the host's InvalidArgument for
+// its position, since reading it would run past the array, take another enumeration's value or
+// convert a real that has no int32 value. Whether the value is an enumerator is not checked here.
 std::int32_t readEnumerationValue(zxArray_tag const* value, char const* className,
                                   std::size_t position);
 

@@ -1,6 +1,8 @@
 #include "repository/internal/TargetRepository.hpp"
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -72,6 +74,21 @@ bool copyStored(TargetRepository::DataContexts const& contexts, ormel::meta::Cla
         }
     }
     return false;
+}
+
+// A value outside the enumeration names no layer. Refused before anything changes, so an add or
+// a restore with it leaves every layer and file as it was.
+void requireDataSource(DataSource source) {
+    switch (source) {
+        case DataSource::ZorbelInstall:
+        case DataSource::UserInstall:
+        case DataSource::Session:
+        case DataSource::TargetRepositoryLegacy:
+            return;
+    }
+    raiseInternal<std::invalid_argument>(
+        (std::to_string(static_cast<std::int32_t>(source)) + internal_errors::NotADataSource)
+            .c_str());
 }
 
 }  // namespace
@@ -226,6 +243,7 @@ void TargetRepository::restore() {
 }
 
 void TargetRepository::restore(DataSource source) {
+    requireDataSource(source);
     contexts.at(source)->restore(*this);
 }
 
@@ -308,6 +326,7 @@ TargetRepository::getCreationPluginService() const {
 
 std::vector<target::Object> TargetRepository::add(std::vector<target::Object> const& objects,
                                                   AddOptions options) {
+    requireDataSource(options.DataSource);
     auto const& context = contexts.at(options.DataSource);
     auto const results = context->add(objects, *this, options);
 

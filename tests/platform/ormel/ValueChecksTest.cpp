@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TestModel.hpp"
 
@@ -220,6 +221,119 @@ TEST(ValueReads, GetValueReadsDataEnumsAndElements) {
     EXPECT_TRUE(Value::createElement(Thing(f.thing), {}).getValue<ModelElement>() == f.thing);
     EXPECT_TRUE(Value::createElement(f.thing, {}).getValue<Thing>() == f.thing);
     EXPECT_FALSE(Value::createElement(ModelElement(), model().thing).getValue<ModelElement>());
+}
+
+// A real given for an integer type is truncated toward zero when the result is a value of the
+// type; any other real (NaN, an infinity, one beyond the range) is refused before it is converted.
+template <class R>
+std::function<std::string()> createdFrom(PrimitiveKind kind, double datum) {
+    return [kind, datum] {
+        try {
+            return std::to_string(Value::create(standard(kind), datum).getValue<R>());
+        } catch (Incompatible const&) {
+            return std::string("incompatible");
+        }
+    };
+}
+
+template <class R>
+std::function<std::string()> sequenceFrom(PrimitiveKind kind, std::vector<double> items) {
+    return [kind, items] {
+        try {
+            std::string read;
+            for (R item : Value::createSequence(standard(kind), items).getSequence<R>()) {
+                read += std::to_string(item) + " ";
+            }
+            return read;
+        } catch (Incompatible const&) {
+            return std::string("incompatible");
+        }
+    };
+}
+
+TEST(ValueConversion, ARealForAnIntegerTypeIsConvertedOnlyWhenItFits) {
+    using K = PrimitiveKind;
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    double const two63 = 9223372036854775808.0;
+    double const two64 = 18446744073709551616.0;
+    std::string const refused = "incompatible";
+    struct Row {
+        std::string what;
+        std::function<std::string()> read;
+        std::string expected;
+    };
+    std::vector<Row> rows = {
+        {"i8 127.9", createdFrom<signed char>(K::Integer8, 127.9), "127"},
+        {"i8 -128.9", createdFrom<signed char>(K::Integer8, -128.9), "-128"},
+        {"i8 128", createdFrom<signed char>(K::Integer8, 128.0), refused},
+        {"i8 -129", createdFrom<signed char>(K::Integer8, -129.0), refused},
+        {"i16 -32768.5", createdFrom<short>(K::Integer16, -32768.5), "-32768"},
+        {"i16 32768", createdFrom<short>(K::Integer16, 32768.0), refused},
+        {"i32 2.5", createdFrom<int>(K::Integer, 2.5), "2"},
+        {"i32 -2.5", createdFrom<int>(K::Integer, -2.5), "-2"},
+        {"i32 2147483647.9", createdFrom<int>(K::Integer, 2147483647.9), "2147483647"},
+        {"i32 -2147483648.9", createdFrom<int>(K::Integer, -2147483648.9), "-2147483648"},
+        {"i32 2147483648", createdFrom<int>(K::Integer, 2147483648.0), refused},
+        {"i32 -2147483649", createdFrom<int>(K::Integer, -2147483649.0), refused},
+        {"i32 2.5e9", createdFrom<int>(K::Integer, 2.5e9), refused},
+        {"i32 1e300", createdFrom<int>(K::Integer, 1e300), refused},
+        {"i32 -1e300", createdFrom<int>(K::Integer, -1e300), refused},
+        {"i64 -2^63", createdFrom<long>(K::Integer64, -two63), "-9223372036854775808"},
+        {"i64 2^63", createdFrom<long>(K::Integer64, two63), refused},
+        {"i64 2.5e9", createdFrom<long>(K::Integer64, 2.5e9), "2500000000"},
+        {"u8 255.9", createdFrom<unsigned char>(K::UInteger8, 255.9), "255"},
+        {"u8 256", createdFrom<unsigned char>(K::UInteger8, 256.0), refused},
+        {"u8 -1", createdFrom<unsigned char>(K::UInteger8, -1.0), refused},
+        {"u8 -0.5", createdFrom<unsigned char>(K::UInteger8, -0.5), "0"},
+        {"u8 -0", createdFrom<unsigned char>(K::UInteger8, -0.0), "0"},
+        {"u16 65536", createdFrom<unsigned short>(K::UInteger16, 65536.0), refused},
+        {"u32 4294967295", createdFrom<unsigned int>(K::UnlimitedNatural, 4294967295.0),
+         "4294967295"},
+        {"u32 4294967296", createdFrom<unsigned int>(K::UnlimitedNatural, 4294967296.0), refused},
+        {"u32 -1", createdFrom<unsigned int>(K::UnlimitedNatural, -1.0), refused},
+        {"u64 2^64 - 2048", createdFrom<unsigned long>(K::UInteger64, two64 - 2048.0),
+         "18446744073709549568"},
+        {"u64 2^64", createdFrom<unsigned long>(K::UInteger64, two64), refused},
+        {"u64 -1", createdFrom<unsigned long>(K::UInteger64, -1.0), refused},
+        // A truth value is defined for every real.
+        {"bool NaN", createdFrom<bool>(K::Boolean, nan), "1"},
+        {"bool -0", createdFrom<bool>(K::Boolean, -0.0), "0"},
+        {"sequence i32 1.5 -2.5", sequenceFrom<int>(K::Integer, {1.5, -2.5}), "1 -2 "},
+        {"sequence i32 1.5 NaN", sequenceFrom<int>(K::Integer, {1.5, nan}), refused},
+        {"sequence u16 -1", sequenceFrom<unsigned short>(K::UInteger16, {-1.0}), refused},
+    };
+    for (K const kind : {K::Integer8, K::Integer16, K::Integer, K::Integer64, K::UInteger8,
+                         K::UInteger16, K::UnlimitedNatural, K::UInteger64}) {
+        for (double const datum : {nan, inf, -inf}) {
+            rows.push_back(
+                {"kind " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(datum),
+                 [kind, datum] {
+                     try {
+                         (void)Value::create(standard(kind), datum);
+                         return std::string("made");
+                     } catch (Incompatible const&) {
+                         return std::string("incompatible");
+                     }
+                 },
+                 refused});
+            rows.push_back({"sequence of kind " + std::to_string(static_cast<int>(kind)) + " " +
+                                std::to_string(datum),
+                            [kind, datum] {
+                                try {
+                                    (void)Value::createSequence(standard(kind),
+                                                                std::vector<double>{datum});
+                                    return std::string("made");
+                                } catch (Incompatible const&) {
+                                    return std::string("incompatible");
+                                }
+                            },
+                            refused});
+        }
+    }
+    for (auto const& row : rows) {
+        EXPECT_EQ(row.read(), row.expected) << row.what;
+    }
 }
 
 TEST(DatumOperations, ComparatorsFollowTheirTypesRules) {

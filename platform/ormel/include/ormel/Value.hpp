@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -75,6 +77,9 @@ public:
 
     // A single value of type holding datum: one of the eleven primitive types
     // or an element handle. Integers typed by an enumeration are stored as int.
+    // A real for an integer type is truncated toward zero; one that does not
+    // fit the type that way (NaN, an infinity, beyond its range) raises
+    // CannotCastIncompatibleTypes unconverted.
     template <class T>
     static Value create(meta::Type const& type, T const& datum);
     static Value create(meta::Type const& type, char16_t const* text) {
@@ -92,6 +97,7 @@ public:
     // without datum.
     static Value createEmptyValue(meta::Property const& property);
     // A plain sequence (kind 2, collection flag clear, std::vector<T> datum).
+    // Items convert to the type as create converts a datum.
     template <class T>
     static Value createSequence(meta::Type const& type, std::vector<T> items);
     // A collection value (collection flag set) over a live collection object
@@ -311,6 +317,18 @@ decltype(auto) visitPrimitiveKind(meta::PrimitiveKind kind, F&& f) {
     return f(static_cast<std::u16string*>(nullptr));
 }
 
+// Whether converting the real to the integer type R is defined: truncated toward zero it is a
+// value of R. NaN and the infinities are none.
+template <class R>
+bool realFits(double datum) noexcept {
+    static_assert(isInteger_v<R>);
+    // Both bounds are exact in a double: zero or minus a power of two, and a power of two.
+    constexpr double lowest = static_cast<double>(std::numeric_limits<R>::lowest());
+    constexpr double beyondMax = static_cast<double>(std::numeric_limits<R>::max() / 2 + 1) * 2.0;
+    double const truncated = std::trunc(datum);
+    return truncated >= lowest && truncated < beyondMax;
+}
+
 }  // namespace detail
 
 template <class T>
@@ -328,6 +346,11 @@ void Value::emplaceConverted(T const& datum) {
                 detail::visitPrimitiveKind(kind, [&](auto* tag) {
                     using R = std::remove_pointer_t<decltype(tag)>;
                     if constexpr (std::is_arithmetic_v<R>) {
+                        if constexpr (std::is_floating_point_v<T> && detail::isInteger_v<R>) {
+                            if (!detail::realFits<R>(datum)) {
+                                raiseIncompatible();
+                            }
+                        }
                         emplace(static_cast<R>(datum));
                     }
                 });
@@ -384,6 +407,13 @@ Value Value::createSequence(meta::Type const& type, std::vector<T> items) {
                 detail::visitPrimitiveKind(kind, [&](auto* tag) {
                     using R = std::remove_pointer_t<decltype(tag)>;
                     if constexpr (std::is_arithmetic_v<R>) {
+                        if constexpr (std::is_floating_point_v<T> && detail::isInteger_v<R>) {
+                            for (T const item : items) {
+                                if (!detail::realFits<R>(item)) {
+                                    v.raiseIncompatible();
+                                }
+                            }
+                        }
                         v.emplace(std::vector<R>(items.begin(), items.end()));
                     }
                 });

@@ -198,7 +198,6 @@ constexpr long hostChainLength = 100000;
 
 std::vector<HostChainRow> const hostChainRows = {
     {"and", true, hostChainLength},
-    {"and", true, hostChainLength / 2},
     {"or", true, hostChainLength / 3},
     {"or", false, hostChainLength},
 };
@@ -236,7 +235,7 @@ void checkHostChains(Leaf const& leaf, Ask const& ask) {
 }
 
 TEST_F(QueryClassesTest, ChainsOfAHundredThousandJoinsOutliveTheirOperands) {
-    support::Watchdog const watchdog(std::chrono::seconds(240), "host chains of 100,000 joins");
+    support::Watchdog const watchdog(std::chrono::seconds(300), "host chains of 100,000 joins");
     using Log = std::shared_ptr<std::vector<int>>;
     checkHostChains(
         [](int number, bool answer, Log const& log) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "kelvo/KvsDictionary.hpp"
 #include "support/Models.hpp"
 #include "support/QuietOptions.hpp"
+#include "support/Watchdog.hpp"
 #include "target/FPGA.hpp"
 #include "target/Processor.hpp"
 #include "varnock/query/ElementQuery.hpp"
@@ -179,6 +182,85 @@ TEST_F(QueryClassesTest, ACombinedQueryHasTheLeftOperandsClass) {
     EXPECT_GE(zxGetNumberOfElements(found.get()), 1u);
     EXPECT_EQ(zxGetNumberOfElements(found.get()), zxGetNumberOfElements(everything.get()));
     EXPECT_TRUE(wrapperOf<IElementQueryWrapper>(all.get())->getElementQuery()->invoke(cpu));
+}
+
+// Chains of 100,000 joins made through the host's "and" and "or", built left-deep (the chain is
+// the object called) or right-deep (the chain is the argument). Each operand is deleted once
+// joined, so the chain outlives all its operands; the leaves are asked in order up to the one
+// that settles the chain, and the chain is destroyed without a stack frame per join.
+struct HostChainRow {
+    char const* how;
+    bool leftDeep;
+    long settling;  // none when the chain's length
+};
+
+constexpr long hostChainLength = 100000;
+
+std::vector<HostChainRow> const hostChainRows = {
+    {"and", true, hostChainLength},
+    {"or", true, hostChainLength / 3},
+    {"or", false, hostChainLength},
+};
+
+// Makes the chain with leaf(i, answer, log), asks it with ask, and checks answer and order.
+template <class Leaf, class Ask>
+void checkHostChains(Leaf const& leaf, Ask const& ask) {
+    for (HostChainRow const& row : hostChainRows) {
+        bool const settlingAnswer = std::string(row.how) == "or";
+        auto const log = std::make_shared<std::vector<int>>();
+        auto const make = [&](long i) {
+            return leaf(static_cast<int>(i), i == row.settling ? settlingAnswer : !settlingAnswer,
+                        log);
+        };
+        Array chain = make(row.leftDeep ? 0 : hostChainLength - 1);
+        for (long k = 1; k < hostChainLength; ++k) {
+            Array next = make(row.leftDeep ? k : hostChainLength - 1 - k);
+            Array joined = row.leftDeep ? combine(chain.get(), row.how, next.get())
+                                        : combine(next.get(), row.how, chain.get());
+            driver::deleteObjects(chain.get());
+            driver::deleteObjects(next.get());
+            chain = std::move(joined);
+        }
+        bool const settled = row.settling < hostChainLength;
+        std::vector<int> expected(
+            static_cast<std::size_t>(settled ? row.settling + 1 : hostChainLength));
+        std::iota(expected.begin(), expected.end(), 0);
+        std::string const what = std::string(row.how) + (row.leftDeep ? " left" : " right") +
+                                 " settled at " + std::to_string(row.settling);
+        bool const answer = settled ? settlingAnswer : !settlingAnswer;
+        EXPECT_EQ(ask(chain.get()), answer ? "true" : "false") << what;
+        EXPECT_TRUE(*log == expected) << what << ": " << log->size() << " leaves asked";
+        driver::deleteObjects(chain.get());
+    }
+}
+
+TEST_F(QueryClassesTest, ChainsOfAHundredThousandJoinsOutliveTheirOperands) {
+    support::Watchdog const watchdog(std::chrono::seconds(300), "host chains of 100,000 joins");
+    using Log = std::shared_ptr<std::vector<int>>;
+    checkHostChains(
+        [](int number, bool answer, Log const& log) {
+            return hostCondition(PropertyCondition([number, answer, log](Variant*) {
+                log->push_back(number);
+                return answer;
+            }));
+        },
+        [](zxArray_tag* chain) { return applied(chain, std::vector<int>{2}); });
+
+    auto const model = support::newModel();
+    target::Object const cpu = support::make<target::Processor>(model, u"Cpu");
+    checkHostChains(
+        [](int number, bool answer, Log const& log) {
+            return hostQuery(
+                ElementQuery(ormel::ModelElement::metaClass(),
+                             ElementPredicate([number, answer, log](ormel::ModelElement) {
+                                 log->push_back(number);
+                                 return answer;
+                             })));
+        },
+        [&](zxArray_tag* chain) {
+            auto const native = wrapperOf<IElementQueryWrapper>(chain)->getElementQuery();
+            return outcome([&] { return native->invoke(cpu); });
+        });
 }
 
 }  // namespace

@@ -62,4 +62,44 @@ TEST(QueryThreadsTest, TwoThreadsGetWithOneQueryUnderTheirOwnClasses) {
     }
 }
 
+// Two host threads join the same two host conditions into chains of their own at the same time,
+// ask them and delete them: the shared operands are only read, and each thread's chain answers as
+// its own joins say.
+TEST(QueryThreadsTest, TwoThreadsJoinTheSameOperandsIntoChainsOfTheirOwn) {
+    Host::get();
+    support::Watchdog const watchdog(std::chrono::seconds(60), "two threads joining one operand");
+    Array const two = number(2);
+    Array const three = number(3);
+    Array const yes = is(two.get());
+    Array const no = is(three.get());
+    constexpr int joins = 2000;
+    // The first thread's chain ends "and no" and says false; the second's "or yes" and says true.
+    std::vector<std::string> answers(2);
+    std::barrier start(2);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 2; ++t) {
+        workers.emplace_back([&, t] {
+            start.arrive_and_wait();
+            Array chain = driver::call(yes.get(), "and", {yes.get()});
+            for (int i = 0; i < joins; ++i) {
+                Array joined = i % 2 == 0 ? driver::call(chain.get(), "and", {yes.get()})
+                                          : driver::call(no.get(), "or", {chain.get()});
+                driver::deleteObjects(chain.get());
+                chain = std::move(joined);
+            }
+            Array last = t == 0 ? driver::call(chain.get(), "and", {no.get()})
+                                : driver::call(chain.get(), "or", {yes.get()});
+            driver::deleteObjects(chain.get());
+            answers[static_cast<std::size_t>(t)] = applied(last.get(), std::vector<int>{2});
+            driver::deleteObjects(last.get());
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"false", "true"}));
+    EXPECT_EQ(applied(yes.get(), std::vector<int>{2}), "true");
+    EXPECT_EQ(applied(no.get(), std::vector<int>{2}), "false");
+}
+
 }  // namespace

@@ -12,8 +12,9 @@ namespace varnock::repository::query {
 
 // A meta class plus a predicate over model elements: an element is accepted when its class
 // conforms to the query class and the predicate accepts it. Joined queries keep the left
-// operand's class. A value type; evaluation changes nothing, so one query may be evaluated from
-// several threads while nobody changes it.
+// operand's class. A value type whose copies and joins share the predicates, so copying or joining
+// costs the same however many joins a query holds; evaluation changes nothing, so one query may
+// be evaluated from several threads while nobody changes it.
 class VARNOCK_REPOSITORY_API ElementQuery {
 public:
     // Every element.

@@ -16,13 +16,14 @@
 #include "ormel/meta/Class.hpp"
 #include "ormel/meta/Property.hpp"
 #include "varnock/query/Condition.hpp"
+#include "varnock/query/PredicateTree.hpp"
 #include "varnock/values/StandardTypes.hpp"
 #include "varnock/values/Variant.hpp"
 
 namespace varnock::repository::query {
 
-// A predicate over handles of one model type T, joinable with & and |.
-// Copies hold their own copy of the predicate and of what it captured.
+// A predicate over handles of one model type T, joinable with & and |. Copies and joins share
+// the predicate and what it captured, which must therefore not change when it is called.
 template <class T>
 class Query {
 public:
@@ -33,19 +34,17 @@ public:
     template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, Query> && std::is_invocable_r_v<bool, F&, T>)
         Query(F predicate)
-        : predicate_(std::move(predicate)) {}
+        : node_(detail::makeLeaf<T>(std::move(predicate))) {}
 
-    bool operator()(T element) const { return predicate_(std::move(element)); }
+    bool operator()(T element) const { return detail::evaluate<T>(node_.get(), element); }
 
     // Left first; the right predicate runs only when the left one does not decide.
     Query operator&(Query const& right) const {
-        return Query(
-            [l = predicate_, r = right.predicate_](T element) { return l(element) && r(element); });
+        return Query(detail::join(detail::PredicateNode::Join::And, node_, right.node_));
     }
 
     Query operator|(Query const& right) const {
-        return Query(
-            [l = predicate_, r = right.predicate_](T element) { return l(element) || r(element); });
+        return Query(detail::join(detail::PredicateNode::Join::Or, node_, right.node_));
     }
 
     // Property readers: each query reads, for the object it is asked about, the property of that
@@ -67,7 +66,9 @@ public:
     static Query WhereCollection(N name, PointerCondition<std::vector<E>> condition);
 
 private:
-    Predicate predicate_;
+    explicit Query(detail::PredicateNode::Pointer node) : node_(std::move(node)) {}
+
+    detail::PredicateNode::Pointer node_;
 };
 
 namespace detail {

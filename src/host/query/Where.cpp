@@ -107,7 +107,7 @@ Variant toVariant(ormel::meta::Property const& property, ormel::Value const& val
 
 class WherePredicate {
 public:
-    WherePredicate(std::u16string propertyName, std::shared_ptr<PropertyCondition> condition)
+    WherePredicate(std::u16string propertyName, std::shared_ptr<PropertyCondition const> condition)
         : propertyName(std::move(propertyName)), condition(std::move(condition)) {}
 
     bool operator()(ormel::ModelElement const& element) const {
@@ -118,7 +118,7 @@ public:
 
 private:
     std::u16string propertyName;
-    std::shared_ptr<PropertyCondition> condition;
+    std::shared_ptr<PropertyCondition const> condition;
 };
 
 }  // namespace

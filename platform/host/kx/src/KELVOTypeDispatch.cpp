@@ -47,6 +47,10 @@ std::vector<std::u16string> rows(zxArray_tag const* value) {
     return texts;
 }
 
+void takeReference(void* native) {
+    static_cast<::ormel::ModelElementImpl*>(native)->addReference();
+}
+
 types::Variant objects(zxArray_tag const* value) {
     if (zxArray_tag const* underlying = omGetUnderlyingArray(value)) {
         return std::vector<int>{static_cast<int>(zxGetScalarValue(underlying))};
@@ -57,8 +61,9 @@ types::Variant objects(zxArray_tag const* value) {
     std::size_t const count = zxGetNumberOfElements(value);
     for (std::size_t i = 0; i < count; ++i) {
         kelvo::KvsInterfacePtr const element = omGetArrayElement(value, i);
-        void* native = element ? element->getBoundObject(modelElement) : nullptr;
-        elements.emplace_back(static_cast<::ormel::ModelElementImpl*>(native));
+        void* native =
+            element ? element->acquireBoundObject(modelElement, &takeReference) : nullptr;
+        elements.emplace_back(static_cast<::ormel::ModelElementImpl*>(native), false);
     }
     return elements;
 }

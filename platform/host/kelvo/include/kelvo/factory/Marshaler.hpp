@@ -31,7 +31,8 @@ struct Marshaler;
 
 namespace detail {
 
-// The wrapper bound to element 0 under W's class, or null (empty array, unbound, other class).
+// The wrapper bound to element 0 under W's class, or null (empty array, unbound, other class,
+// deleted). Inside a call it stays until the call returns (CallScope).
 template <class W>
 W* boundWrapper(zxArray_tag const* array) {
     if (array == nullptr || zxIsEmpty(array)) {

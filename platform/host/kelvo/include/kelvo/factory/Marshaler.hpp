@@ -80,6 +80,7 @@ template <>
 struct Marshaler<StringCollectionPolicy> {
     // A null slot is an empty list; a string array gives its texts; a cell array gives the text of
     // each cell, and a cell that holds no text is the host's MustBeString error for its index.
+    // Texts are read whole, nulls included, so that none names another object.
     template <class T>
     static T FromM(KvsValue const& slot) {
         return readTexts(slot.array);

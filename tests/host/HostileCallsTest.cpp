@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -259,9 +261,81 @@ std::vector<Row> const rows = {
      "none, all, then " + invalidSelf},
 };
 
+// Numbers where the class system takes a logical or an int32: a logical is any number but NaN, an
+// int32 saturates at its bounds, and a NaN, which stands for no number, is refused.
+struct Number {
+    char const* name;
+    double value;
+    std::string logical;
+    std::string int32;
+};
+
+double const nan = std::numeric_limits<double>::quiet_NaN();
+double const inf = std::numeric_limits<double>::infinity();
+std::string const invalidArgument = "kelvo:Invoke:InvalidArgument";
+
+std::vector<Number> const numbers = {
+    {"NaN", nan, invalidArgument + ", " + invalidArgument,
+     invalidArgument + ", " + invalidArgument},
+    {"Inf", inf, "none, true", "2147483647, 2147483647"},
+    {"-Inf", -inf, "none, true", "-2147483648, -2147483648"},
+    {"1e10", 1e10, "none, true", "2147483647, 2147483647"},
+    {"2.5e9", 2.5e9, "none, true", "2147483647, 2147483647"},
+    {"1e300", 1e300, "none, true", "2147483647, 2147483647"},
+    {"-1e300", -1e300, "none, true", "-2147483648, -2147483648"},
+    {"-1", -1, "none, true", "-1, -1"},
+    {"7", 7, "none, true", "7, 7"},
+    {"0.5", 0.5, "none, true", "0, 0"},
+    {"0", 0, "none, false", "0, 0"},
+};
+
+// The int32 value of an enumeration object made by a call, or the error the call raised.
+std::string valueOf(std::function<Array()> const& make) {
+    Array made;
+    std::string const error = raised([&] { made = make(); });
+    return error == "none" ? std::to_string(enumerationValue(made.get())) : error;
+}
+
+std::vector<Row> withNumbers(std::vector<Row> all) {
+    for (Number const& n : numbers) {
+        // As a logical argument, then as a logical property read back.
+        all.push_back(
+            {std::string("logical ") + n.name,
+             [&n](Scene&) {
+                 Array const value = number(n.value);
+                 std::string const argument =
+                     raised([&] { driver::callFunction(repositoryFunction, {value.get()}); });
+                 Array const options = addOptions();
+                 std::string set = raised(
+                     [&] { driver::setProperty(options.get(), "SuppressOutput", value.get()); });
+                 if (set == "none") {
+                     Array const read = driver::getProperty(options.get(), "SuppressOutput");
+                     set = *static_cast<bool const*>(zxGetData(read.get())) ? "true" : "false";
+                 }
+                 return argument + ", " + set;
+             },
+             n.logical});
+        // As the int32 of an enumeration object: through its constructor, then made from an
+        // underlying double.
+        all.push_back(
+            {std::string("int32 ") + n.name,
+             [&n](Scene&) {
+                 Array const value = number(n.value);
+                 std::string const constructed =
+                     valueOf([&] { return driver::construct(dataSourceClass, {value.get()}); });
+                 return constructed + ", " + valueOf([&] {
+                            return Array(omCreateBuiltinBasedArrayFromUnderlyingArray(
+                                kelvo::internal::makeInterned(dataSourceClass), value.get()));
+                        });
+             },
+             n.int32});
+    }
+    return all;
+}
+
 TEST(HostileCallsTest, EachCallGetsAClearErrorOrTheRightResult) {
     support::Watchdog const watchdog(120s, "hostile host calls");
-    for (Row const& row : rows) {
+    for (Row const& row : withNumbers(rows)) {
         SCOPED_TRACE(row.what);
         Scene scene;
         EXPECT_EQ(row.call(scene), row.expected);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "Int32Part.hpp"
 #include "PointerMap.hpp"
 #include "kelvo/BindingRegistry.hpp"
 #include "kelvo/CallScope.hpp"
@@ -488,9 +489,11 @@ zxArray_tag* omConstructObjectWithClient(InternedId classId, int nrhs, zxArray_t
 
 zxArray_tag* omCreateBuiltinBasedArrayFromUnderlyingArray(InternedId classId,
                                                           zxArray_tag const* underlying) {
-    KvsInterface* object = KvsInterface::create(kelvo::requireClass(classId));
-    object->setUnderlyingArray(zxCreateInt32Scalar(
-        static_cast<std::int32_t>(underlying == nullptr ? 0 : zxGetScalarValue(underlying))));
+    kelvo::KvsClass* cls = kelvo::requireClass(classId);
+    matrix::unique_array part(
+        kelvo::detail::makeInt32Part(underlying == nullptr ? 0 : zxGetScalarValue(underlying)));
+    KvsInterface* object = KvsInterface::create(cls);
+    object->setUnderlyingArray(part.release());
     return kelvo::single(object);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bq/numeric/IntegerFromDouble.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/ObjectArrays.hpp"
 #include "ormel/meta/Class.hpp"
@@ -53,7 +54,8 @@ void takeReference(void* native) {
 
 types::Variant objects(zxArray_tag const* value) {
     if (zxArray_tag const* underlying = omGetUnderlyingArray(value)) {
-        return std::vector<int>{static_cast<int>(zxGetScalarValue(underlying))};
+        auto const number = bq::numeric::integerFromDouble<int>(zxGetScalarValue(underlying));
+        return number ? types::Variant(std::vector<int>{*number}) : types::Variant();
     }
     auto const modelElement =
         kelvo::internal::makeInterned(::ormel::ModelElement::metaClass()->getNarrowName());

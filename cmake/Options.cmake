@@ -18,7 +18,11 @@ if(VARNOCK_SANITIZE)
     target_compile_options(varnock_build INTERFACE -fsanitize=${_san} -fno-omit-frame-pointer)
     target_link_options(varnock_build INTERFACE -fsanitize=${_san})
     if("undefined" IN_LIST VARNOCK_SANITIZE)
-        target_compile_options(varnock_build INTERFACE -fno-sanitize-recover=undefined)
+        # A double that does not fit the integer it is converted to is undefined too; the
+        # undefined group leaves that check out.
+        target_compile_options(varnock_build INTERFACE -fsanitize=float-cast-overflow
+                               -fno-sanitize-recover=undefined,float-cast-overflow)
+        target_link_options(varnock_build INTERFACE -fsanitize=float-cast-overflow)
     endif()
 endif()
 if(VARNOCK_FUZZ)

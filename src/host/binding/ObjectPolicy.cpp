@@ -23,6 +23,10 @@ kelvo::internal::InternedId hostClassIdOf(ormel::meta::ClassImpl const& cls) {
     return entry->second;
 }
 
+void takeReference(void* native) {
+    static_cast<ormel::ModelElementImpl*>(native)->addReference();
+}
+
 }  // namespace
 
 kelvo::internal::InternedId hostClassId(ormel::meta::Class const& cls) {
@@ -32,8 +36,10 @@ kelvo::internal::InternedId hostClassId(ormel::meta::Class const& cls) {
 ormel::ModelElement boundElement(zxArray_tag const* array, std::size_t index,
                                  kelvo::internal::InternedId classId) {
     kelvo::KvsInterfacePtr const element = omGetArrayElement(array, index);
-    void* native = element ? element->getBoundObject(classId) : nullptr;
-    return ormel::ModelElement(static_cast<ormel::ModelElementImpl*>(native));
+    // The reference is taken under the bindings' lock, before a delete can drop the host
+    // object's, which may be the element's last.
+    void* native = element ? element->acquireBoundObject(classId, &takeReference) : nullptr;
+    return ormel::ModelElement(static_cast<ormel::ModelElementImpl*>(native), false);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "host/repository/HostCall.hpp"
 #include "host/repository/HostCodeForRepository.hpp"
 #include "kelvo/BindingRegistry.hpp"
+#include "kelvo/CallScope.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "quenby/String.hpp"
@@ -38,6 +39,7 @@ public:
     using VariadicArgumentMethod::VariadicArgumentMethod;
     void invoke(kelvo::KvsClient*, int& nlhs, kelvo::KvsValue* out, int nrhs,
                 kelvo::KvsValue const* in) override {
+        kelvo::CallScope const call;
         out[0].array = nullptr;
         nlhs = 1;
         std::u16string className;

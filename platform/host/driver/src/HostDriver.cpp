@@ -1,5 +1,6 @@
 #include "kelvo/driver/HostDriver.hpp"
 
+#include <cmath>
 #include <optional>
 
 #include "kelvo/Errors.hpp"
@@ -127,6 +128,16 @@ KvsMethodInfo* match(std::vector<KvsMethodInfo*> const& candidates, std::size_t 
     raiseHostError<Invoke::NoMatchingSignature>(name);
 }
 
+// A "logical scalar" slot from a number, as the host converts one: true for any number but zero;
+// a NaN is no number and is refused as the argument at that position (self is 0).
+KvsValue logicalSlot(zxArray_tag const* value, std::size_t position) {
+    double const number = zxGetScalarValue(value);
+    if (std::isnan(number)) {
+        raiseHostError<Invoke::InvalidArgument>(static_cast<long>(position));
+    }
+    return slot(std::int64_t{number != 0});
+}
+
 std::vector<KvsValue> slots(KvsMethodSignature const& signature, std::size_t skipped,
                             std::vector<zxArray_tag*> const& inputs) {
     std::vector<KvsValue> in;
@@ -134,8 +145,7 @@ std::vector<KvsValue> slots(KvsMethodSignature const& signature, std::size_t ski
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         bool const logical =
             i + skipped < types.size() && internal::nameOf(types[i + skipped]) == "logical scalar";
-        in.push_back(logical ? slot(static_cast<std::int64_t>(zxGetScalarValue(inputs[i])))
-                             : slot(inputs[i]));
+        in.push_back(logical ? logicalSlot(inputs[i], i + 1) : slot(inputs[i]));
     }
     return in;
 }
@@ -253,7 +263,7 @@ void setProperty(zxArray_tag* self, std::string const& name, zxArray_tag* value)
     KvsInterfacePtr const object = firstElement(self);
     KvsPropInfo* property = requireProperty(object.get(), self, name);
     if (std::string(property->getTypeName()) == "logical scalar") {
-        property->setValue(object.get(), slot(static_cast<std::int64_t>(zxGetScalarValue(value))));
+        property->setValue(object.get(), logicalSlot(value, 1));
     } else {
         property->setValue(object.get(), slot(value));
     }

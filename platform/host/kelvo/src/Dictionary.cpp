@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "Int32Part.hpp"
 #include "kelvo/Errors.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsInterface.hpp"
@@ -34,7 +35,7 @@ public:
         double const value = nrhs > 0 && in[0].array != nullptr ? zxGetScalarValue(in[0].array) : 0;
         KvsInterfacePtr const element = omGetArrayElement(out[0].array, 0);
         if (element) {
-            element->setUnderlyingArray(zxCreateInt32Scalar(static_cast<std::int32_t>(value)));
+            element->setUnderlyingArray(detail::makeInt32Part(value));
         }
     }
 

@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "kelvo/Errors.hpp"
 #include "kelvo/factory/Marshaler.hpp"
 #include "kelvo/factory/Members.hpp"
@@ -66,16 +64,12 @@ std::vector<std::u16string> Marshaler<StringCollectionPolicy>::readTexts(zxArray
     texts.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         zxArray_tag const* cell = zxGetCell(array, i);
-        if (cell == nullptr || zxGetClassID(cell) != zxCHAR_CLASS) {
-            errorMustBeString(i);
-        }
-        std::unique_ptr<char16_t, decltype(&zxFreeEx)> const buffer(zxArrayToString_UTF16(cell),
-                                                                    &zxFreeEx);
         // A cell that gives no text would shift every later text out of its pairing.
-        if (!buffer) {
+        if (cell == nullptr || zxGetClassID(cell) != zxCHAR_CLASS || zxGetM(cell) > 1) {
             errorMustBeString(i);
         }
-        texts.emplace_back(buffer.get());
+        // Every character, nulls included: a text cut at a null would name another object.
+        texts.push_back(zxGetChars(cell));
     }
     return texts;
 }

@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "Int32Part.hpp"
 #include "PointerMap.hpp"
 #include "kelvo/BindingRegistry.hpp"
+#include "kelvo/CallScope.hpp"
 #include "kelvo/Errors.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsDictionary.hpp"
@@ -21,7 +23,8 @@ namespace kelvo {
 
 namespace {
 
-// One lock for every host object's count and binding, and for the registry of bindings.
+// One lock for every host object's binding, deleted flag and calls, and for the registry of
+// bindings.
 struct Bindings {
     std::mutex mutex;
     detail::PointerMap<KvsInterface*> natives;
@@ -74,6 +77,14 @@ struct FreeObjects {
 
 thread_local FreeObjects freeObjects;
 constexpr std::size_t keptObjects = 1 << 16;
+
+// The host objects the open calls of this thread hold bound, innermost call last.
+struct HeldObjects {
+    std::vector<KvsInterface*> objects;
+    std::size_t openCalls = 0;
+};
+
+thread_local HeldObjects heldObjects;
 
 KvsClass* requireClass(internal::InternedId classId) {
     // A list is mostly of one class: the last one asked on this thread is kept at hand.
@@ -129,6 +140,27 @@ struct ObjectAccess {
         }
         return native;
     }
+    // Ends the binding in the registry only: the object keeps its native for the calls that
+    // hold it.
+    static void unlist(KvsInterface& object) {
+        auto& natives = bindings().natives;
+        if (KvsInterface** found = natives.find(object.native_);
+            found != nullptr && *found == &object) {
+            natives.erase(object.native_);
+        }
+    }
+    // A call lets go of the object; the last one to go ends a deleted object's binding.
+    static void letGo(KvsInterface& object) {
+        void* native = nullptr;
+        {
+            std::lock_guard lock(bindings().mutex);
+            if (--object.calls_ == 0 && object.deleted_) {
+                native = detach(object);
+            }
+        }
+        unbind(object.class_, native);
+        object.release();
+    }
     // One more reference, unless the object is already dying.
     static bool tryAddRef(KvsInterface& object) {
         long count = object.refs_.load(std::memory_order_relaxed);
@@ -179,15 +211,38 @@ KvsInterface::~KvsInterface() {
 }
 
 void* KvsInterface::getBoundObject(internal::InternedId classId) const {
-    void* native = nullptr;
-    {
-        std::lock_guard lock(bindings().mutex);
-        if (deleted_) {
-            return nullptr;
-        }
-        native = native_;
+    if (!class_->conformsTo(classId)) {
+        return nullptr;
     }
-    return native != nullptr && class_->conformsTo(classId) ? native : nullptr;
+    HeldObjects& held = heldObjects;
+    bool const inCall = held.openCalls != 0;
+    if (inCall && held.objects.size() == held.objects.capacity()) {
+        // Room made before the lock, so that holding the object cannot fail under it.
+        held.objects.reserve(std::max<std::size_t>(16, held.objects.capacity() * 2));
+    }
+    std::lock_guard lock(bindings().mutex);
+    if (deleted_ || native_ == nullptr) {
+        return nullptr;
+    }
+    if (inCall) {
+        auto* self = const_cast<KvsInterface*>(this);
+        ++calls_;
+        self->addRef();
+        held.objects.push_back(self);
+    }
+    return native_;
+}
+
+void* KvsInterface::acquireBoundObject(internal::InternedId classId, void (*acquire)(void*)) const {
+    if (!class_->conformsTo(classId)) {
+        return nullptr;
+    }
+    std::lock_guard lock(bindings().mutex);
+    if (deleted_ || native_ == nullptr) {
+        return nullptr;
+    }
+    acquire(native_);
+    return native_;
 }
 
 bool KvsInterface::isDeleted() const {
@@ -232,9 +287,28 @@ void KvsInterface::deleteObject() {
             return;
         }
         deleted_ = true;
-        native = ObjectAccess::detach(*this);
+        if (calls_ == 0) {
+            native = ObjectAccess::detach(*this);
+        } else {
+            ObjectAccess::unlist(*this);
+        }
     }
     unbind(class_, native);
+}
+
+CallScope::CallScope() noexcept : first_(heldObjects.objects.size()) {
+    ++heldObjects.openCalls;
+}
+
+CallScope::~CallScope() {
+    HeldObjects& held = heldObjects;
+    // Letting go may end a binding, whose native may run calls of its own on this thread.
+    while (held.objects.size() > first_) {
+        KvsInterface* object = held.objects.back();
+        held.objects.pop_back();
+        ObjectAccess::letGo(*object);
+    }
+    --held.openCalls;
 }
 
 namespace factory {
@@ -415,9 +489,11 @@ zxArray_tag* omConstructObjectWithClient(InternedId classId, int nrhs, zxArray_t
 
 zxArray_tag* omCreateBuiltinBasedArrayFromUnderlyingArray(InternedId classId,
                                                           zxArray_tag const* underlying) {
-    KvsInterface* object = KvsInterface::create(kelvo::requireClass(classId));
-    object->setUnderlyingArray(zxCreateInt32Scalar(
-        static_cast<std::int32_t>(underlying == nullptr ? 0 : zxGetScalarValue(underlying))));
+    kelvo::KvsClass* cls = kelvo::requireClass(classId);
+    matrix::unique_array part(
+        kelvo::detail::makeInt32Part(underlying == nullptr ? 0 : zxGetScalarValue(underlying)));
+    KvsInterface* object = KvsInterface::create(cls);
+    object->setUnderlyingArray(part.release());
     return kelvo::single(object);
 }
 

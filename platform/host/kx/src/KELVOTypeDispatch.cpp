@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bq/numeric/IntegerFromDouble.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/ObjectArrays.hpp"
 #include "ormel/meta/Class.hpp"
@@ -47,9 +48,14 @@ std::vector<std::u16string> rows(zxArray_tag const* value) {
     return texts;
 }
 
+void takeReference(void* native) {
+    static_cast<::ormel::ModelElementImpl*>(native)->addReference();
+}
+
 types::Variant objects(zxArray_tag const* value) {
     if (zxArray_tag const* underlying = omGetUnderlyingArray(value)) {
-        return std::vector<int>{static_cast<int>(zxGetScalarValue(underlying))};
+        auto const number = bq::numeric::integerFromDouble<int>(zxGetScalarValue(underlying));
+        return number ? types::Variant(std::vector<int>{*number}) : types::Variant();
     }
     auto const modelElement =
         kelvo::internal::makeInterned(::ormel::ModelElement::metaClass()->getNarrowName());
@@ -57,8 +63,9 @@ types::Variant objects(zxArray_tag const* value) {
     std::size_t const count = zxGetNumberOfElements(value);
     for (std::size_t i = 0; i < count; ++i) {
         kelvo::KvsInterfacePtr const element = omGetArrayElement(value, i);
-        void* native = element ? element->getBoundObject(modelElement) : nullptr;
-        elements.emplace_back(static_cast<::ormel::ModelElementImpl*>(native));
+        void* native =
+            element ? element->acquireBoundObject(modelElement, &takeReference) : nullptr;
+        elements.emplace_back(static_cast<::ormel::ModelElementImpl*>(native), false);
     }
     return elements;
 }

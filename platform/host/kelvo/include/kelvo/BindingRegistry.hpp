@@ -30,7 +30,7 @@ public:
                                        KvsValue& object, bool owns);
     // Ends the native's binding; unknown natives are ignored.
     static void retract(void const* native);
-    // Whether the native is bound to a live host object.
+    // Whether the native is bound to a live host object that is not deleted.
     static bool isBound(void const* native);
 };
 

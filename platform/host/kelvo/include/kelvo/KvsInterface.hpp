@@ -18,8 +18,13 @@ class KvsClass;
 class KvsInterface {
 public:
     // The native object bound to this object when its class is or derives from the class named;
-    // null for another class, an unbound object or a deleted one.
+    // null for another class, an unbound object or a deleted one. Inside a call (CallScope) the
+    // native stays bound until the call returns, even if the object is deleted meanwhile; outside
+    // one, the caller must know that nothing deletes the object while it uses the native.
     void* getBoundObject(internal::InternedId classId) const;
+    // The same, with acquire run on the native under the bindings' lock, so that the caller's own
+    // reference of it (a model element's) is taken before a delete can drop the host object's.
+    void* acquireBoundObject(internal::InternedId classId, void (*acquire)(void*)) const;
 
     KvsClass* getClass() const { return class_; }
     bool isDeleted() const;
@@ -29,8 +34,9 @@ public:
 
     void addRef();
     void release();
-    // Deletes the object as host code does: its native is released now, and it answers null from
-    // then on; the arrays that hold it keep it until they go.
+    // Deletes the object as host code does: it answers null from then on, and its native is
+    // released now, or when the last call holding it returns; the arrays that hold it keep it
+    // until they go.
     void deleteObject();
     long referenceCount() const;
 
@@ -49,6 +55,8 @@ private:
     KvsClass* class_;
     void* native_ = nullptr;
     bool deleted_ = false;
+    // The calls that hold the native bound (CallScope); under the bindings' lock.
+    mutable long calls_ = 0;
     std::atomic<long> refs_{1};
     zxArray_tag* underlying_ = nullptr;
 };

@@ -30,7 +30,8 @@ bool omIsKELVO(zxArray_tag const* array);
 // Constructs one object of the class with its constructor, given one input array.
 zxArray_tag* omConstructObjectWithClient(kelvo::internal::InternedId classId, int nrhs,
                                          zxArray_tag* input, kelvo::KvsClient* client);
-// A 1 x 1 enumeration object of the class whose int32 part is a copy of the array given.
+// A 1 x 1 enumeration object of the class whose int32 part is the array's first number, held at
+// int32's bounds beyond them; a NaN is the host's InvalidArgument.
 zxArray_tag* omCreateBuiltinBasedArrayFromUnderlyingArray(kelvo::internal::InternedId classId,
                                                           zxArray_tag const* underlying);
 // The class id an object array reports; the empty id for other arrays.

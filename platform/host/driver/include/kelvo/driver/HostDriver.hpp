@@ -1,7 +1,9 @@
 #pragma once
 
 // What a host does with the class system when host code runs: every call gives the caller an
-// array it owns, and takes its inputs as borrowed arrays.
+// array it owns, and takes its inputs as borrowed arrays. A number given where a "logical scalar"
+// is declared is true unless it is zero; a NaN is refused with the host's InvalidArgument for its
+// position (the first input is 1).
 
 #include <cstddef>
 #include <string>
@@ -40,7 +42,8 @@ Array construct(std::string const& className, std::vector<zxArray_tag*> const& i
 // A property of element 0 of self as a host value the caller owns (a logical scalar for
 // "logical scalar" properties).
 Array getProperty(zxArray_tag* self, std::string const& name);
-// Sets a property of element 0 of self; a "logical scalar" takes the value's first number.
+// Sets a property of element 0 of self; a "logical scalar" takes the value's first number, as an
+// input does.
 void setProperty(zxArray_tag* self, std::string const& name, zxArray_tag* value);
 void setPropertySlot(zxArray_tag* self, std::string const& name, KvsValue value);
 

@@ -31,7 +31,8 @@ struct Marshaler;
 
 namespace detail {
 
-// The wrapper bound to element 0 under W's class, or null (empty array, unbound, other class).
+// The wrapper bound to element 0 under W's class, or null (empty array, unbound, other class,
+// deleted). Inside a call it stays until the call returns (CallScope).
 template <class W>
 W* boundWrapper(zxArray_tag const* array) {
     if (array == nullptr || zxIsEmpty(array)) {
@@ -79,6 +80,7 @@ template <>
 struct Marshaler<StringCollectionPolicy> {
     // A null slot is an empty list; a string array gives its texts; a cell array gives the text of
     // each cell, and a cell that holds no text is the host's MustBeString error for its index.
+    // Texts are read whole, nulls included, so that none names another object.
     template <class T>
     static T FromM(KvsValue const& slot) {
         return readTexts(slot.array);

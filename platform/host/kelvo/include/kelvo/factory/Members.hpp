@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kelvo/BindingRegistry.hpp"
+#include "kelvo/CallScope.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/KvsClass.hpp"
 #include "kelvo/KvsInfo.hpp"
@@ -93,7 +94,8 @@ T fromDataWords(DataWords const& words) {
     return value;
 }
 
-// A method that hands every call to its invoker together with the invoker's data words.
+// A method that hands every call to its invoker together with the invoker's data words. The call
+// holds the objects its invoker reads until it returns.
 class InvokedMethod : public KelvoMethod {
 public:
     using KelvoMethod::KelvoMethod;
@@ -103,6 +105,7 @@ public:
     }
     void invoke(KvsClient* client, int& nlhs, KvsValue* out, int nrhs,
                 KvsValue const* in) override {
+        CallScope const call;
         invoker_(data_, client, nlhs, out, nrhs, in);
     }
 
@@ -299,6 +302,7 @@ public:
         PropertyValueTraits<T>::release(value);
     }
     Enumeration<KvsInterface*> getInterfaces(KvsInterface* object) override {
+        CallScope const call;
         W* self = boundSelf<W>(object);
         validateSelfPointer(self);
         (void)(self->*operation_)();
@@ -353,8 +357,14 @@ public:
     bool isConstant() const override { return (attributes_ & constantPropertyBit) != 0; }
     bool isDependent() const override { return (attributes_ & dependentPropertyBit) != 0; }
     char const* getTypeName() const override { return getter_->getTypeName(); }
-    void getValue(KvsInterface* object, KvsValue& value) override { getter_->get(object, value); }
-    void setValue(KvsInterface* object, KvsValue value) override { setter_->set(object, value); }
+    void getValue(KvsInterface* object, KvsValue& value) override {
+        CallScope const call;
+        getter_->get(object, value);
+    }
+    void setValue(KvsInterface* object, KvsValue value) override {
+        CallScope const call;
+        setter_->set(object, value);
+    }
     void releaseValue(KvsValue& value) override { getter_->release(value); }
     Getter& getGetter() const { return *getter_; }
     Setter& getSetter() const { return *setter_; }

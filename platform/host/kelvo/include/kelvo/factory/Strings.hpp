@@ -8,8 +8,8 @@ struct zxArray_tag;
 
 namespace kelvo::factory {
 
-// The text of a char row, the empty char array or a string scalar; the host's NoMatchingSignature
-// error for anything else.
+// The whole text (nulls included) of a char row, the empty char array or a string scalar; the
+// host's NoMatchingSignature error for anything else.
 std::u16string extractString(zxArray_tag const* array);
 // True for a string array of any shape.
 bool isStringVector(zxArray_tag const* array);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kelvo/CallScope.hpp"
 #include "kelvo/KvsInfo.hpp"
 #include "kelvo/KvsMethodSignature.hpp"
 
@@ -24,6 +25,7 @@ public:
     kelvo::KvsMethodSignature* getMethodSignature() const override { return signature_.get(); }
     void invoke(kelvo::KvsClient* /*client*/, int& nlhs, kelvo::KvsValue* out, int nrhs,
                 kelvo::KvsValue const* in) override {
+        kelvo::CallScope const call;
         function_->invoke(nlhs, out, nrhs, in);
     }
 

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MachineSupport.hpp"
+#include "support/Watchdog.hpp"
+#include "target/Processor.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
+
+namespace {
+
+using namespace host;
+using namespace std::chrono_literals;
+
+std::u16string idOf(char const* prefix, int thread, int round) {
+    return bq::i18n::to_ustring(std::string(prefix) + std::to_string(thread) + "_" +
+                                std::to_string(round));
+}
+
+bool foundIn(zxArray_tag* repo, std::u16string const& id) {
+    Array const result = driver::call(repo, "get", {text(u"Processor").get(), text(id).get()});
+    return static_cast<bool>(element<target::Object>(result.get()));
+}
+
+// What one thread added and removed, to be found (or not) at the end.
+struct Ledger {
+    std::vector<std::u16string> kept;
+    std::vector<std::u16string> removed;
+};
+
+// Host calls from several threads on two repository objects, with predicates and callbacks whose
+// host code reads, native changes and new repositories beside them, and objects deleted while
+// calls on them run. Nothing may hang, and each thread's objects end where its calls put them.
+TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
+    support::Watchdog const watchdog(300s, "host stress");
+    bq::i18n::fold_key(u"warm-up");
+    Array const first = repository();
+    Array const second = repository();
+    zxArray_tag* const repos[] = {first.get(), second.get()};
+    auto const machines = std::vector<std::shared_ptr<RHU>>{RHU::create(), RHU::create()};
+
+    // Host code that reads: a predicate and a change callback.
+    for (auto const& vm : machines) {
+        vm->define("readsToo", 1, 1, [&](RHU::Arguments const& args, std::size_t) {
+            bool const own = element<target::Object>(args.at(0))->getId().starts_with(u"Sh");
+            foundIn(repos[own ? 0 : 1], u"ShNothing");
+            return outputs(zxCreateLogicalScalar(own));
+        });
+    }
+    std::atomic<int> callbacks{0};
+    machines[0]->define("readsOnChange", 0, 0, [&](RHU::Arguments const&, std::size_t) {
+        foundIn(repos[1], u"ShNothing");
+        ++callbacks;
+        return Outputs{};
+    });
+    Array const subscription = [&] {
+        rhu::CurrentRHUGuard const current(machines[0]);
+        return subscribe(Array(zxCreateFunctionHandle("readsOnChange")).get());
+    }();
+
+    auto const until = std::chrono::steady_clock::now() + 2s;
+    auto const running = [&] { return std::chrono::steady_clock::now() < until; };
+    constexpr int hostThreads = 5;
+    std::vector<Ledger> ledgers(hostThreads + 1);
+    std::atomic<int> refusedCalls{0};
+    std::vector<std::thread> threads;
+
+    // Host threads: add their own processors through one repository object, find them through the
+    // other, remove every third, and get with a predicate that reads.
+    for (int t = 0; t < hostThreads; ++t) {
+        threads.emplace_back([&, t] {
+            rhu::CurrentRHUGuard const current(machines[t % 2]);
+            Array const handle(zxCreateFunctionHandle("readsToo"));
+            Array const options = addOptions();
+            Array const removing = removeOptions();
+            for (int round = 0; running(); ++round) {
+                std::u16string const id = idOf("Sh", t, round);
+                zxArray_tag* const mine = repos[(t + round) % 2];
+                zxArray_tag* const other = repos[(t + round + 1) % 2];
+                Array const made =
+                    driver::call(mine, "create",
+                                 {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
+                driver::call(mine, "add", {made.get(), options.get()});
+                EXPECT_TRUE(foundIn(other, id));
+                if (round % 3 == 0) {
+                    Array const stored =
+                        driver::call(other, "get", {text(u"Processor").get(), text(id).get()});
+                    driver::call(mine, "remove", {stored.get(), removing.get()});
+                    ledgers[t].removed.push_back(id);
+                } else {
+                    ledgers[t].kept.push_back(id);
+                }
+                if (round % 4 == 0) {
+                    Array const own =
+                        driver::call(other, "get", {text(u"Processor").get(), handle.get()});
+                    EXPECT_GE(zxGetNumberOfElements(own.get()), 1u);
+                }
+            }
+        });
+    }
+
+    // A native thread: its own processors, and new repositories.
+    threads.emplace_back([&] {
+        auto const repository = varnock::repository::createTargetRepository(false);
+        varnock::repository::AddOptions quiet;
+        quiet.SuppressOutput = true;
+        varnock::repository::RemoveOptions quietly;
+        quietly.SuppressOutput = true;
+        for (int round = 0; running(); ++round) {
+            std::u16string const id = idOf("Sn", 0, round);
+            target::Processor made(repository->create(target::Processor::metaClass()));
+            made->setName(id);
+            repository->add({made}, quiet);
+            if (round % 2 == 0) {
+                std::vector<target::Object> gone{
+                    repository->get(target::Processor::metaClass(), id)};
+                repository->remove(gone, quietly);
+                ledgers[hostThreads].removed.push_back(id);
+            } else {
+                ledgers[hostThreads].kept.push_back(id);
+            }
+            if (round % 5 == 0) {
+                EXPECT_TRUE(varnock::repository::createTargetRepository(false));
+            }
+        }
+    });
+
+    // Objects deleted while another thread's calls on them run: a repository object whose get is
+    // running a predicate, and an options object used by an add.
+    // The caller keeps its arrays until the end; the deleter deletes the objects they hold.
+    std::mutex handOver;
+    std::vector<zxArray_tag*> doomed;
+    std::vector<Array> kept;
+    threads.emplace_back([&] {
+        rhu::CurrentRHUGuard const current(machines[1]);
+        Array const handle(zxCreateFunctionHandle("readsToo"));
+        while (running()) {
+            Array repo = repository();
+            Array options = addOptions();
+            zxArray_tag* const rawRepo = repo.get();
+            zxArray_tag* const rawOptions = options.get();
+            {
+                std::lock_guard const lock(handOver);
+                doomed.push_back(rawRepo);
+                doomed.push_back(rawOptions);
+                kept.push_back(std::move(repo));
+                kept.push_back(std::move(options));
+            }
+            try {
+                driver::call(rawRepo, "get", {text(u"Processor").get(), handle.get()});
+                Array const made = driver::call(
+                    rawRepo, "create",
+                    {text(u"Processor").get(), text(u"Name").get(), text(u"ShDoomed").get()});
+                driver::call(rawRepo, "add", {made.get(), rawOptions});
+            } catch (foundation::core::except::IMsgIDException const& e) {
+                // The repository or the options object was deleted before the call.
+                std::string const id = e.GetID();
+                EXPECT_TRUE(id == "kelvo:Invoke:InvalidSelf" ||
+                            id == "kelvo:Invoke:InvalidArgument")
+                    << id;
+                ++refusedCalls;
+            }
+        }
+    });
+    threads.emplace_back([&] {
+        while (running()) {
+            std::vector<zxArray_tag*> now;
+            {
+                std::lock_guard const lock(handOver);
+                now.swap(doomed);
+            }
+            for (zxArray_tag* const object : now) {
+                driver::deleteObjects(object);
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (Ledger const& ledger : ledgers) {
+        for (std::u16string const& id : ledger.kept) {
+            EXPECT_TRUE(foundIn(first.get(), id));
+        }
+        for (std::u16string const& id : ledger.removed) {
+            EXPECT_FALSE(foundIn(second.get(), id));
+        }
+        EXPECT_FALSE(ledger.kept.empty());
+    }
+    EXPECT_GT(callbacks.load(), 0);
+    EXPECT_GT(refusedCalls.load(), 0);
+}
+
+}  // namespace

@@ -95,7 +95,9 @@ TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
                 } else {
                     ledgers[t].kept.push_back(id);
                 }
-                if (round % 4 == 0) {
+                // From this round on one of this thread's objects is kept, so the predicate finds
+                // one.
+                if (round % 4 == 1) {
                     Array const own =
                         driver::call(other, "get", {text(u"Processor").get(), handle.get()});
                     EXPECT_GE(zxGetNumberOfElements(own.get()), 1u);

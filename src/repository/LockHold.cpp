@@ -104,8 +104,16 @@ LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
     }
     // Room first, so that once locked the record cannot fail.
     held.reserve(held.size() + 1);
+    // The lendings are asked only when the lock cannot be had at once: a lock the thread can take
+    // it simply takes.
     ReaderWriterLock::GiveUp const onLending{&lentNow, &lock};
     for (;;) {
+        bool const locked =
+            mode == LockMode::Exclusive ? lock.lock(onLending) : lock.lock_shared(onLending);
+        if (locked) {
+            held.push_back({&lock, mode, false, 1});
+            return;
+        }
         switch (lentToThisThread(&lock)) {
             case Lent::Exclusive:
                 refuse();
@@ -116,13 +124,8 @@ LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
                 held.push_back({&lock, LockMode::Shared, true, 1});
                 return;
             case Lent::None:
+                // The lending ended while the wait gave up: wait again.
                 break;
-        }
-        bool const locked =
-            mode == LockMode::Exclusive ? lock.lock(onLending) : lock.lock_shared(onLending);
-        if (locked) {
-            held.push_back({&lock, mode, false, 1});
-            return;
         }
     }
 }

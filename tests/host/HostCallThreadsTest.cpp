@@ -35,6 +35,16 @@ bool found(zxArray_tag* repo, std::u16string const& id) {
     return static_cast<bool>(element<target::Object>(result.get()));
 }
 
+// Adds a processor of that name, quietly, through a native repository of its own.
+void addNatively(std::u16string const& name) {
+    auto const repository = varnock::repository::createTargetRepository(false);
+    target::Processor made(repository->create(target::Processor::metaClass()));
+    made->setName(name);
+    varnock::repository::AddOptions options;
+    options.SuppressOutput = true;
+    repository->add({made}, options);
+}
+
 // The error code of a std::system_error the action raises; an empty code when it raises none.
 std::error_code systemError(std::function<void()> const& action) {
     try {
@@ -94,14 +104,7 @@ TEST(HostCallThreadsTest, ACallbackThatReadsCompletesAfterAChangeOnANativeThread
     });
     Array const subscription = subscribe(reader.get());
 
-    std::thread native([] {
-        auto const repository = varnock::repository::createTargetRepository(false);
-        target::Processor made(repository->create(target::Processor::metaClass()));
-        made->setName(u"ThNative");
-        varnock::repository::AddOptions options;
-        options.SuppressOutput = true;
-        repository->add({made}, options);
-    });
+    std::thread native([] { addNatively(u"ThNative"); });
     native.join();
     // The add returned only after the callback was done.
     EXPECT_EQ(runs.load(), 1);
@@ -309,14 +312,7 @@ TEST(HostCallThreadsTest, ACallbackThatReadsCompletesWhileAPredicateGetAndAWrite
     Array const yes = machine.function("yes", 1, 1, answering(true));
     Array const subscription = subscribe(reader.get());
 
-    std::thread changer([] {
-        auto const repository = varnock::repository::createTargetRepository(false);
-        target::Processor made(repository->create(target::Processor::metaClass()));
-        made->setName(u"ThChangedFirst");
-        varnock::repository::AddOptions options;
-        options.SuppressOutput = true;
-        repository->add({made}, options);
-    });
+    std::thread changer([] { addNatively(u"ThChangedFirst"); });
     std::size_t gotten = 0;
     std::thread getter([&] {
         rhu::CurrentRHUGuard const current(machine.vm);
@@ -329,12 +325,7 @@ TEST(HostCallThreadsTest, ACallbackThatReadsCompletesWhileAPredicateGetAndAWrite
         getterAsks.wait();
         std::this_thread::sleep_for(settle);
         writerAsks.raise();
-        auto const repository = varnock::repository::createTargetRepository(false);
-        varnock::repository::AddOptions options;
-        options.SuppressOutput = true;
-        target::Processor made(repository->create(target::Processor::metaClass()));
-        made->setName(u"ThChangedLast");
-        repository->add({made}, options);
+        addNatively(u"ThChangedLast");
     });
     changer.join();
     getter.join();

@@ -45,14 +45,7 @@ std::string savedBytes(ormel::Model const& model, TempFolder const& temp, std::s
     return readText(path);
 }
 
-std::vector<std::string> entriesOf(fs::path const& folder) {
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using support::entriesOf;
 
 // Runs body in a forked child and returns its exit status (or the signal that ended it).
 template <class Body>

@@ -72,7 +72,7 @@ TEST(QueryJoins, LeftFirstWithShortCircuit) {
     checkJoins<Query<ormel::ModelElement>>(sample::create(model, sample::sampleClass()));
 }
 
-TEST(QueryJoins, JoinedPredicatesAreCopiesTakenWhenJoined) {
+TEST(QueryJoins, AJoinKeepsWhatItsOperandsWereWhenJoined) {
     Query<int> a([](int x) { return x > 0; });
     Query<int> const b([](int x) { return x < 10; });
     Query<int> const both = a & b;

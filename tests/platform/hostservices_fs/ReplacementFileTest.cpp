@@ -35,14 +35,7 @@ using bq::filesystem::testing::ReplaceStep;
 using bq::filesystem::testing::setReplaceFault;
 using support::TempFolder;
 
-std::vector<std::string> entriesOf(fs::path const& folder) {
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using support::entriesOf;
 
 std::string readText(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);

@@ -151,7 +151,11 @@ Outcome play(Rule const& rule) {
 
     go = true;
     Outcome outcome = Outcome::Waits;
-    if (waitFor([&] { return result.load() != Result::None; }, 100ms)) {
+    // An answer expected at once may take long on a loaded machine; a wait is watched briefly.
+    bool const waitExpected = rule.expected == Outcome::Waits ||
+                              rule.expected == Outcome::ProceedsOnceLent ||
+                              rule.expected == Outcome::RefusedOnceLent;
+    if (waitFor([&] { return result.load() != Result::None; }, waitExpected ? 200ms : 10s)) {
         outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
     } else if (rule.holder == Holder::LenderLater) {
         startLending = true;

@@ -277,7 +277,8 @@ TEST(ReplacementFileTest, SavesKilledPartWayLeaveNoTemporaryAfterTheNextSave) {
     writeText(path, content);
 
     bool leftSome = false;
-    for (int round = 0; round < 6; ++round) {
+    // Six rounds at least, more on a loaded machine until one kill lands part-way.
+    for (int round = 0; round < 6 || (!leftSome && round < 40); ++round) {
         pid_t const pid = ::fork();
         if (pid == 0) {
             try {
@@ -288,7 +289,7 @@ TEST(ReplacementFileTest, SavesKilledPartWayLeaveNoTemporaryAfterTheNextSave) {
             }
             ::_exit(1);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * round));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * (round % 6)));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         leftSome = leftSome || entriesOf(temp.root).size() > 1;

@@ -116,12 +116,12 @@ void ReaderWriterLock::refuseTheOwner() const {
     }
 }
 
-// One writer at a time: the claim is held for the whole exclusive hold.
+// One writer at a time: raising the flag claims the lock and turns new readers away at once.
 bool ReaderWriterLock::claim(GiveUp const& giveUp) {
     for (;;) {
         auto const seen = released.load(std::memory_order_seq_cst);
         bool expected = false;
-        if (claimed.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
+        if (writing.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
             return true;
         }
         if (giveUp()) {
@@ -155,7 +155,6 @@ bool ReaderWriterLock::lock(GiveUp const& giveUp) {
         return false;
     }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    writing.store(true, std::memory_order_seq_cst);
     if (!waitForReaders(giveUp)) {
         release();
         VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
@@ -168,12 +167,11 @@ bool ReaderWriterLock::lock(GiveUp const& giveUp) {
 bool ReaderWriterLock::try_lock() {
     VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_TRY));
     bool expected = false;
-    if (!claimed.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
+    if (!writing.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
         VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
         return false;
     }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    writing.store(true, std::memory_order_seq_cst);
     for (Slot& slot : slots) {
         if (slot.readers.load(std::memory_order_seq_cst) != 0) {
             release();
@@ -194,7 +192,6 @@ void ReaderWriterLock::unlock() {
 void ReaderWriterLock::release() {
     owner.store(std::thread::id{}, std::memory_order_relaxed);
     writing.store(false, std::memory_order_seq_cst);
-    claimed.store(false, std::memory_order_seq_cst);
     wake(released);
 }
 

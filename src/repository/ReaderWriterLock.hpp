@@ -71,9 +71,9 @@ private:
     void refuseTheOwner() const;
 
     std::array<Slot, slotCount> slots;
-    // Set for the whole of an exclusive hold, and while a writer waits for readers to leave.
+    // Raised by the one writer that has claimed the lock, for the whole of its exclusive hold and
+    // while it waits for readers to leave.
     alignas(lineSize) std::atomic<bool> writing{false};
-    std::atomic<bool> claimed{false};
     std::atomic<std::thread::id> owner{};
     // Bumped when a writer lets go (readers and writers wait on it) and when a reader leaves while
     // a writer waits (that writer waits on it); both when waiters must ask their condition again.

@@ -1,9 +1,8 @@
 #include "host/binding/Enumerations.hpp"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
+#include "bq/numeric/IntegerFromDouble.hpp"
 #include "kelvo/Errors.hpp"
 #include "kelvo/Interned.hpp"
 #include "kelvo/KvsClass.hpp"
@@ -12,16 +11,6 @@
 #include "zx/Matrix.hpp"
 
 namespace varnock::repository::internal::kx {
-
-namespace {
-
-// False for NaN, the infinities, fractions and reals beyond int32.
-bool isInt32(double number) {
-    return number >= std::numeric_limits<std::int32_t>::min() &&
-           number <= std::numeric_limits<std::int32_t>::max() && std::trunc(number) == number;
-}
-
-}  // namespace
 
 std::int32_t readEnumerationValue(zxArray_tag const* value, char const* className,
                                   std::size_t position) {
@@ -32,10 +21,11 @@ std::int32_t readEnumerationValue(zxArray_tag const* value, char const* classNam
     // The class system keeps an int32 part; a part holding another number is refused as well,
     // unconverted, since converting a real beyond int32 is undefined.
     double const number = underlying == nullptr ? 0 : zxGetScalarValue(underlying);
-    if (underlying == nullptr || !isInt32(number)) {
+    auto const whole = bq::numeric::integerFromDouble<std::int32_t>(number);
+    if (underlying == nullptr || !whole || *whole != number) {
         kelvo::raiseHostError<kelvo::Invoke::InvalidArgument>(static_cast<long>(position));
     }
-    return static_cast<std::int32_t>(number);
+    return *whole;
 }
 
 zxArray_tag* makeEnumerationObject(char const* className, std::int32_t value) {

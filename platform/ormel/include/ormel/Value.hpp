@@ -1,16 +1,16 @@
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <new>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "bq/numeric/IntegerFromDouble.hpp"
 
 #include "ormel/ModelElement.hpp"
 #include "ormel/ValueMeta.hpp"
@@ -317,18 +317,6 @@ decltype(auto) visitPrimitiveKind(meta::PrimitiveKind kind, F&& f) {
     return f(static_cast<std::u16string*>(nullptr));
 }
 
-// Whether converting the real to the integer type R is defined: truncated toward zero it is a
-// value of R. NaN and the infinities are none.
-template <class R>
-bool realFits(double datum) noexcept {
-    static_assert(isInteger_v<R>);
-    // Both bounds are exact in a double: zero or minus a power of two, and a power of two.
-    constexpr double lowest = static_cast<double>(std::numeric_limits<R>::lowest());
-    constexpr double beyondMax = static_cast<double>(std::numeric_limits<R>::max() / 2 + 1) * 2.0;
-    double const truncated = std::trunc(datum);
-    return truncated >= lowest && truncated < beyondMax;
-}
-
 }  // namespace detail
 
 template <class T>
@@ -347,7 +335,7 @@ void Value::emplaceConverted(T const& datum) {
                     using R = std::remove_pointer_t<decltype(tag)>;
                     if constexpr (std::is_arithmetic_v<R>) {
                         if constexpr (std::is_floating_point_v<T> && detail::isInteger_v<R>) {
-                            if (!detail::realFits<R>(datum)) {
+                            if (!bq::numeric::integerFromDouble<R>(datum)) {
                                 raiseIncompatible();
                             }
                         }
@@ -409,7 +397,7 @@ Value Value::createSequence(meta::Type const& type, std::vector<T> items) {
                     if constexpr (std::is_arithmetic_v<R>) {
                         if constexpr (std::is_floating_point_v<T> && detail::isInteger_v<R>) {
                             for (T const item : items) {
-                                if (!detail::realFits<R>(item)) {
+                                if (!bq::numeric::integerFromDouble<R>(item)) {
                                     v.raiseIncompatible();
                                 }
                             }

@@ -41,4 +41,8 @@ bool DeferredWork::defer(std::function<void()> work) {
     return true;
 }
 
+bool DeferredWork::scopeOpen() {
+    return pending.depth > 0;
+}
+
 }  // namespace varnock::repository

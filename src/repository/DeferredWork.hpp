@@ -22,6 +22,8 @@ public:
     // Queues the work for the calling thread's outermost scope; false, and nothing queued, when the
     // thread has none open (the caller then does the work itself).
     static bool defer(std::function<void()> work);
+    // Whether the calling thread has a scope open, so that defer would queue.
+    static bool scopeOpen();
 };
 
 }  // namespace varnock::repository

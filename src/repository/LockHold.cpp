@@ -1,11 +1,8 @@
 #include "repository/LockHold.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 namespace varnock::repository::internal {
@@ -15,7 +12,7 @@ namespace {
 struct Held {
     ReaderWriterLock* lock;
     LockMode mode;
-    // Held shared through a lending thread's hold, without locking.
+    // Held shared through a lender's hold, without locking.
     bool borrowed;
     // Holds of this thread that share the one acquisition (shared ones only).
     std::uint32_t depth;
@@ -41,57 +38,29 @@ Held* find(std::vector<Held>& held, ReaderWriterLock const* lock) {
     throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
 }
 
-// The records lent to workers. Lendings are rare (a thread waiting for host code), so they share
-// one mutex; a thread asks it only while some lending is open.
-struct Lendings {
-    struct Entry {
-        void const* key;
-        std::thread::id worker;
-        std::vector<Held> const* holds;
-        std::function<bool()> const* pending;
-    };
-
-    std::mutex mutex;
-    std::vector<Entry> entries;
-    std::atomic<std::size_t> open{0};
-};
-
-Lendings& lendings() {
-    // Never destroyed: a worker may still ask while the process exits.
-    static Lendings* const all = new Lendings;
-    return *all;
-}
-
 enum class Lent : std::uint8_t { None, Shared, Exclusive };
 
-// The strongest hold of the lock among the records lent to the calling thread.
-Lent lentToThisThread(ReaderWriterLock const* lock) {
-    Lendings& all = lendings();
-    if (all.open.load(std::memory_order_seq_cst) == 0) {
-        return Lent::None;
-    }
-    std::thread::id const me = std::this_thread::get_id();
-    Lent strongest = Lent::None;
-    std::lock_guard const guard(all.mutex);
-    for (Lendings::Entry const& entry : all.entries) {
-        if (entry.worker != me || !(*entry.pending)()) {
-            continue;
-        }
-        for (Held const& held : *entry.holds) {
-            if (held.lock == lock) {
-                strongest = std::max(
-                    strongest, held.mode == LockMode::Exclusive ? Lent::Exclusive : Lent::Shared);
-            }
-        }
-    }
-    return strongest;
-}
-
-bool lentNow(void const* lock) {
-    return lentToThisThread(static_cast<ReaderWriterLock const*>(lock)) != Lent::None;
-}
-
 }  // namespace
+
+LockHold::Lending::Lending(Lends what) : onward(actedFor()) {
+    if (what == Lends::NoHolds) {
+        return;
+    }
+    // Borrowed holds are lent on through onward, as long as the lending they came from lasts.
+    for (Held const& held : heldByThisThread()) {
+        if (!held.borrowed) {
+            holds.push_back({held.lock, held.mode});
+        }
+    }
+}
+
+void LockHold::Lending::end() const noexcept {
+    ended.store(true, std::memory_order_release);
+}
+
+std::shared_ptr<LockHold::Lending const> LockHold::Lending::actedFor() {
+    return std::dynamic_pointer_cast<Lending const>(rhu::RequestContext::current());
+}
 
 LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
     auto& held = heldByThisThread();
@@ -104,30 +73,48 @@ LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
     }
     // Room first, so that once locked the record cannot fail.
     held.reserve(held.size() + 1);
-    // The lendings are asked only when the lock cannot be had at once: a lock the thread can take
-    // it simply takes.
-    ReaderWriterLock::GiveUp const onLending{&lentNow, &lock};
-    for (;;) {
-        bool const locked =
-            mode == LockMode::Exclusive ? lock.lock(onLending) : lock.lock_shared(onLending);
-        if (locked) {
-            held.push_back({&lock, mode, false, 1});
-            return;
+    // A lock the thread can take at once it simply takes; the lendings are asked only otherwise.
+    if (mode == LockMode::Shared && lock.try_lock_shared()) {
+        held.push_back({&lock, mode, false, 1});
+        return;
+    }
+    // The strongest hold of the lock among the lenders this thread acts for, up to the first
+    // lending that has ended; open when it acts for one that has not.
+    bool open = false;
+    Lent strongest = Lent::None;
+    std::shared_ptr<Lending const> const first = Lending::actedFor();
+    for (Lending const* lending = first.get(); lending != nullptr;
+         lending = lending->onward.get()) {
+        if (lending->ended.load(std::memory_order_acquire)) {
+            break;
         }
-        switch (lentToThisThread(&lock)) {
-            case Lent::Exclusive:
-                refuse();
-            case Lent::Shared:
-                if (mode == LockMode::Exclusive) {
-                    refuse();
-                }
-                held.push_back({&lock, LockMode::Shared, true, 1});
-                return;
-            case Lent::None:
-                // The lending ended while the wait gave up: wait again.
-                break;
+        open = true;
+        for (Lending::Hold const& hold : lending->holds) {
+            if (hold.lock == &lock) {
+                strongest = std::max(
+                    strongest, hold.mode == LockMode::Exclusive ? Lent::Exclusive : Lent::Shared);
+            }
         }
     }
+    switch (strongest) {
+        case Lent::Exclusive:
+            refuse();
+        case Lent::Shared:
+            if (mode == LockMode::Exclusive) {
+                refuse();
+            }
+            held.push_back({&lock, LockMode::Shared, true, 1});
+            return;
+        case Lent::None:
+            break;
+    }
+    if (mode == LockMode::Exclusive) {
+        lock.lock();
+    } else {
+        lock.lock_shared(open ? ReaderWriterLock::ReaderOrder::AheadOfWaitingWriters
+                              : ReaderWriterLock::ReaderOrder::BehindWaitingWriters);
+    }
+    held.push_back({&lock, mode, false, 1});
 }
 
 LockHold::~LockHold() {
@@ -146,35 +133,6 @@ LockHold::~LockHold() {
     } else {
         lock.unlock_shared();
     }
-}
-
-LockHold::Lending::Lending(std::thread::id worker, std::function<bool()> pending)
-    : pending(std::move(pending)) {
-    if (worker == std::thread::id{} || worker == std::this_thread::get_id()) {
-        return;
-    }
-    auto const& held = heldByThisThread();
-    Lendings& all = lendings();
-    {
-        std::lock_guard const guard(all.mutex);
-        all.entries.push_back({this, worker, &held, &this->pending});
-        all.open.fetch_add(1, std::memory_order_seq_cst);
-    }
-    lent = true;
-    // A worker waiting for one of these locks asks again whether it is lent.
-    for (Held const& hold : held) {
-        hold.lock->wakeWaiters();
-    }
-}
-
-LockHold::Lending::~Lending() {
-    if (!lent) {
-        return;
-    }
-    Lendings& all = lendings();
-    std::lock_guard const guard(all.mutex);
-    std::erase_if(all.entries, [this](Lendings::Entry const& entry) { return entry.key == this; });
-    all.open.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 }  // namespace varnock::repository::internal

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
-#include <functional>
-#include <thread>
+#include <memory>
 
 #include "repository/ReaderWriterLock.hpp"
+#include "rhu/RHU.hpp"
 
 namespace varnock::repository::internal {
 
@@ -21,11 +23,18 @@ enum class LockMode : std::uint8_t { Shared, Exclusive };
 //   lock_shared that a waiting writer could block.
 // The record is the thread's own, so holding a lock shared writes nothing that other readers share.
 //
-// A thread that waits for work it handed to a worker thread lends its record to that worker
-// (Lending): the worker then counts as that thread too. A lock the lender holds shared, the
-// worker holds shared without locking; a lock the lender holds exclusively, or one the worker
-// asks exclusively for that the lender holds at all, is refused as above. A worker already
-// waiting for such a lock when the lending starts stops waiting and is answered the same way.
+// A thread that hands work to another thread and waits for it lends that work its holds
+// (Lending). The lending travels as the work's request context (rhu::RequestContext), so the
+// thread that runs the work acts for the lender, and work it hands on in turn carries a lending
+// of its own holds that leads on to what was lent to it: down a chain of such threads, each acts
+// for every lender above it. A lock that cannot be had at once, asked for by a thread that acts
+// for a lending, is answered from the lenders' holds:
+// - one a lender holds shared, asked shared, is held without locking;
+// - one a lender holds exclusively, or one asked exclusively that a lender holds at all, is
+//   refused as above;
+// - any other one asked shared is taken ahead of waiting writers: the lenders wait for this
+//   thread, and a writer may be waiting for them. Threads that act for no lending queue behind
+//   waiting writers, so readers cannot starve writers.
 class LockHold {
 public:
     LockHold(ReaderWriterLock& lock, LockMode mode);
@@ -33,22 +42,48 @@ public:
     LockHold(LockHold const&) = delete;
     LockHold& operator=(LockHold const&) = delete;
 
-    // Lends the calling thread's holds to a worker for a scope. Sound only where the worker runs
-    // work one piece at a time in the order handed to it, and the lender waits, without a time
-    // limit, for a piece it handed over: everything the worker runs before that piece ends then
-    // ends before the lender goes on, so what it lends cannot go away under the worker. pending
-    // says whether the piece waited for has not ended yet; once it has, nothing is lent. A worker
-    // that is the calling thread, or no thread, is lent nothing.
-    class Lending {
+    // Sound only while the lender waits, without a time limit, for the work it lends to, and
+    // keeps its holds until then; the lender ends the lending when its wait ends, and from then on
+    // it lends nothing, neither its holds nor what was lent on through it.
+    class Lending : public rhu::RequestContext {
     public:
-        Lending(std::thread::id worker, std::function<bool()> pending);
-        ~Lending();
-        Lending(Lending const&) = delete;
-        Lending& operator=(Lending const&) = delete;
+        enum class Lends : std::uint8_t {
+            // The calling thread's holds as they stand.
+            TheseHolds,
+            // None of them: the lender lets them go before it waits.
+            NoHolds,
+        };
+
+        // Leads on to the lending the calling thread acts for.
+        explicit Lending(Lends what);
+        void end() const noexcept;
+
+        // The lending the calling thread acts for (its request context), if any, ended or not.
+        static std::shared_ptr<Lending const> actedFor();
+
+        // Ends a lending when a scope is left, on every path.
+        class Ending {
+        public:
+            explicit Ending(Lending const& lending) noexcept : lending(lending) {}
+            ~Ending() { lending.end(); }
+            Ending(Ending const&) = delete;
+            Ending& operator=(Ending const&) = delete;
+
+        private:
+            Lending const& lending;
+        };
 
     private:
-        std::function<bool()> const pending;
-        bool lent = false;
+        friend class LockHold;
+
+        struct Hold {
+            ReaderWriterLock const* lock;
+            LockMode mode;
+        };
+
+        boost::container::small_vector<Hold, 4> holds;
+        std::shared_ptr<Lending const> onward;
+        mutable std::atomic<bool> ended{false};
     };
 
 private:

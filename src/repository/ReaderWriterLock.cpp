@@ -32,6 +32,8 @@ std::size_t slotOfThisThread(std::size_t count) {
     return slot % count;
 }
 
+std::atomic<std::uint32_t> waitingWriterCount{0};
+
 void wake(std::atomic<std::uint32_t>& counter) {
     counter.fetch_add(1, std::memory_order_seq_cst);
     counter.notify_all();
@@ -50,15 +52,17 @@ ReaderWriterLock::~ReaderWriterLock() {
 // The reader counts itself in, then looks for a writer; the writer raises its flag, then looks
 // for readers. Both sequentially consistent, so at least one of them sees the other. A waiter
 // reads the counter it waits on before it looks at what it waits for, so a change between the
-// two ends its wait at once.
-bool ReaderWriterLock::lock_shared(GiveUp const& giveUp) {
+// two ends its wait at once. A reader ahead of waiting writers looks only for a writer that holds
+// the lock, which looks for readers again after saying so.
+void ReaderWriterLock::lock_shared(ReaderOrder order) {
     VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_READ));
+    std::atomic<bool> const& gate = order == ReaderOrder::BehindWaitingWriters ? writing : held;
     Slot& slot = slots[slotOfThisThread(slotCount)];
     for (;;) {
         slot.readers.fetch_add(1, std::memory_order_seq_cst);
-        if (!writing.load(std::memory_order_seq_cst)) {
+        if (!gate.load(std::memory_order_seq_cst)) {
             VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ, 0));
-            return true;
+            return;
         }
         leaveSlot(slot);
         try {
@@ -69,13 +73,8 @@ bool ReaderWriterLock::lock_shared(GiveUp const& giveUp) {
         }
         for (;;) {
             auto const seen = released.load(std::memory_order_seq_cst);
-            if (!writing.load(std::memory_order_seq_cst)) {
+            if (!gate.load(std::memory_order_seq_cst)) {
                 break;
-            }
-            if (giveUp()) {
-                VARNOCK_TSAN(
-                    __tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_FAILED, 0));
-                return false;
             }
             released.wait(seen, std::memory_order_seq_cst);
         }
@@ -117,51 +116,66 @@ void ReaderWriterLock::refuseTheOwner() const {
 }
 
 // One writer at a time: raising the flag claims the lock and turns new readers away at once.
-bool ReaderWriterLock::claim(GiveUp const& giveUp) {
+void ReaderWriterLock::claim() {
     for (;;) {
         auto const seen = released.load(std::memory_order_seq_cst);
         bool expected = false;
         if (writing.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
-            return true;
-        }
-        if (giveUp()) {
-            return false;
+            return;
         }
         released.wait(seen, std::memory_order_seq_cst);
     }
 }
 
-bool ReaderWriterLock::waitForReaders(GiveUp const& giveUp) {
+void ReaderWriterLock::waitForReaders() {
+    bool counted = false;
     for (Slot& slot : slots) {
         for (;;) {
             auto const seen = left.load(std::memory_order_seq_cst);
             if (slot.readers.load(std::memory_order_seq_cst) == 0) {
                 break;
             }
-            if (giveUp()) {
-                return false;
+            if (!counted) {
+                counted = true;
+                waitingWriterCount.fetch_add(1, std::memory_order_relaxed);
             }
             left.wait(seen, std::memory_order_seq_cst);
+        }
+    }
+    if (counted) {
+        waitingWriterCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+bool ReaderWriterLock::noReaders() const {
+    for (Slot const& slot : slots) {
+        if (slot.readers.load(std::memory_order_seq_cst) != 0) {
+            return false;
         }
     }
     return true;
 }
 
-bool ReaderWriterLock::lock(GiveUp const& giveUp) {
+std::uint32_t ReaderWriterLock::waitingWriters() {
+    return waitingWriterCount.load(std::memory_order_relaxed);
+}
+
+void ReaderWriterLock::lock() {
     refuseTheOwner();
     VARNOCK_TSAN(__tsan_mutex_pre_lock(this, 0));
-    if (!claim(giveUp)) {
-        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
-        return false;
-    }
+    claim();
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    if (!waitForReaders(giveUp)) {
-        release();
-        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
-        return false;
+    for (;;) {
+        waitForReaders();
+        held.store(true, std::memory_order_seq_cst);
+        if (noReaders()) {
+            break;
+        }
+        // A reader came in ahead of this writer between the two looks.
+        held.store(false, std::memory_order_seq_cst);
+        wake(released);
     }
     VARNOCK_TSAN(__tsan_mutex_post_lock(this, 0, 0));
-    return true;
 }
 
 bool ReaderWriterLock::try_lock() {
@@ -172,12 +186,11 @@ bool ReaderWriterLock::try_lock() {
         return false;
     }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    for (Slot& slot : slots) {
-        if (slot.readers.load(std::memory_order_seq_cst) != 0) {
-            release();
-            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
-            return false;
-        }
+    held.store(true, std::memory_order_seq_cst);
+    if (!noReaders()) {
+        release();
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY | VARNOCK_TSAN_FAILED, 0));
+        return false;
     }
     VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_TRY, 0));
     return true;
@@ -191,13 +204,9 @@ void ReaderWriterLock::unlock() {
 
 void ReaderWriterLock::release() {
     owner.store(std::thread::id{}, std::memory_order_relaxed);
+    held.store(false, std::memory_order_seq_cst);
     writing.store(false, std::memory_order_seq_cst);
     wake(released);
-}
-
-void ReaderWriterLock::wakeWaiters() {
-    wake(released);
-    wake(left);
 }
 
 }  // namespace varnock::repository::internal

@@ -23,38 +23,33 @@ namespace varnock::repository::internal {
 //   share slots, and a shared slot counts all its readers, so the lock stays correct; only readers
 //   of one slot contend again.
 // - No fork while it is held: the child would inherit counts of threads it does not have.
-// - The waiting calls can be given a condition that ends the wait without locking (they answer
-//   false); it is asked before each wait and whenever wakeWaiters() is called.
+// - A reader may be let in ahead of writers that wait (AheadOfWaitingWriters), for a reader that
+//   the waiting writer's own wait depends on; it still waits while a writer holds the lock.
 //
 // Under ThreadSanitizer it is announced as a reader/writer mutex, so that lock-order inversions
 // with it are reported.
 class ReaderWriterLock {
 public:
-    // Asked while a call waits; true gives up the wait.
-    struct GiveUp {
-        bool (*when)(void const* context) = nullptr;
-        void const* context = nullptr;
-
-        bool operator()() const { return when != nullptr && when(context); }
-    };
+    // Where a new reader stands against a writer that waits for the readers in to leave.
+    enum class ReaderOrder : std::uint8_t { BehindWaitingWriters, AheadOfWaitingWriters };
 
     ReaderWriterLock();
     ~ReaderWriterLock();
     ReaderWriterLock(ReaderWriterLock const&) = delete;
     ReaderWriterLock& operator=(ReaderWriterLock const&) = delete;
 
-    void lock() { lock(GiveUp{}); }
-    bool lock(GiveUp const& giveUp);
+    void lock();
     bool try_lock();
     void unlock();
 
-    void lock_shared() { lock_shared(GiveUp{}); }
-    bool lock_shared(GiveUp const& giveUp);
+    void lock_shared() { lock_shared(ReaderOrder::BehindWaitingWriters); }
+    void lock_shared(ReaderOrder order);
     bool try_lock_shared();
     void unlock_shared();
 
-    // Wakes every waiting call to ask its condition again.
-    void wakeWaiters();
+    // Writers of the process that have claimed a lock and wait for its readers to leave, so that
+    // new readers behind them are turned away: for tests that must know a writer waits.
+    static std::uint32_t waitingWriters();
 
 private:
     static constexpr std::size_t slotCount = 32;
@@ -64,8 +59,9 @@ private:
         std::atomic<std::uint32_t> readers{0};
     };
 
-    bool claim(GiveUp const& giveUp);
-    bool waitForReaders(GiveUp const& giveUp);
+    void claim();
+    void waitForReaders();
+    bool noReaders() const;
     void release();
     void leaveSlot(Slot& slot);
     void refuseTheOwner() const;
@@ -74,9 +70,12 @@ private:
     // Raised by the one writer that has claimed the lock, for the whole of its exclusive hold and
     // while it waits for readers to leave.
     alignas(lineSize) std::atomic<bool> writing{false};
+    // Raised by that writer once no reader is in, for its exclusive hold; it looks for readers
+    // once more after raising it, so a reader let in ahead of it meanwhile sends it back to wait.
+    std::atomic<bool> held{false};
     std::atomic<std::thread::id> owner{};
-    // Bumped when a writer lets go (readers and writers wait on it) and when a reader leaves while
-    // a writer waits (that writer waits on it); both when waiters must ask their condition again.
+    // Bumped when a writer lets go or goes back to waiting (readers and writers wait on it), and
+    // when a reader leaves while a writer waits (that writer waits on it).
     alignas(lineSize) std::atomic<std::uint32_t> released{0};
     std::atomic<std::uint32_t> left{0};
 };

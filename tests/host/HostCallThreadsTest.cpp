@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MachineSupport.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
 #include "varnock/query/ElementQuery.hpp"
@@ -167,11 +168,17 @@ TEST(HostCallThreadsTest, ACallbackThatChangesARepositoryGetsTheDeadlockError) {
     Array const repo = repository();
     std::mutex mutex;
     std::vector<std::error_code> seen;
+    Array const quiet = machine.function("quietToo", 0, 0, doingNothing());
+    // Subscribing and creating a repository wait for locks exclusively that a get whose
+    // predicate the machine runs after this code may hold: refused too, whatever runs meanwhile.
     Array const adding = machine.function("adding", 0, 0, [&](RHU::Arguments const&, std::size_t) {
-        std::error_code const code =
-            systemError([&] { addQuietly(repo.get(), processor(repo.get(), u"ThEcho").get()); });
+        std::error_code const codes[] = {
+            systemError([&] { addQuietly(repo.get(), processor(repo.get(), u"ThEcho").get()); }),
+            systemError([&] { subscribe(quiet.get()); }),
+            systemError([] { repository(); }),
+        };
         std::lock_guard const lock(mutex);
-        seen.push_back(code);
+        seen.insert(seen.end(), std::begin(codes), std::end(codes));
         return Outputs{};
     });
     Array const subscription = subscribe(adding.get());
@@ -188,7 +195,7 @@ TEST(HostCallThreadsTest, ACallbackThatChangesARepositoryGetsTheDeadlockError) {
         });
     machine.vm->feval("feval", {changer.get()}, 0, {}, machine.vm->createRequestID()).get();
     EXPECT_EQ(addedOnMachine, 1u);
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 6u);
     for (std::error_code const& code : seen) {
         EXPECT_EQ(code, deadlock);
     }
@@ -209,8 +216,22 @@ private:
     std::atomic<bool> raised_{false};
 };
 
-// Long enough for a thread that raised a signal and then asked for a lock to be waiting for it.
-constexpr auto settle = 50ms;
+// Until a writer has claimed a lock and turns new readers away.
+void waitForAWriter() {
+    while (varnock::repository::internal::ReaderWriterLock::waitingWriters() == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+// Whether the machine has been asked to run the function.
+bool asked(RHU const& vm, std::string const& function) {
+    for (RHU::Request const& request : vm.requests()) {
+        if (request.target == function) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // A writer that comes while a host get with a predicate holds the lock shared, on a native
 // thread of its own. Each asks for the lock exclusively.
@@ -264,20 +285,17 @@ TEST(HostCallThreadsTest, APredicateThatReadsCompletesWhileAWriterWaits) {
             addQuietly(repo.get(), processor(repo.get(), u"ThWaited").get());
         }
         Signal predicateRuns;
-        Signal writerAsks;
         std::atomic<bool> first{true};
         Array const reading =
             machine.function("readingLate", 1, 1, [&](RHU::Arguments const&, std::size_t) {
                 if (first.exchange(false)) {
                     predicateRuns.raise();
-                    writerAsks.wait();
-                    std::this_thread::sleep_for(settle);
+                    waitForAWriter();
                 }
                 return outputs(zxCreateLogicalScalar(found(repo.get(), u"ThWaited")));
             });
         std::thread changer([&] {
             predicateRuns.wait();
-            writerAsks.raise();
             writer.change(*native);
         });
         Array const all =
@@ -295,16 +313,17 @@ TEST(HostCallThreadsTest, ACallbackThatReadsCompletesWhileAPredicateGetAndAWrite
     Array const repo = repository();
     addQuietly(repo.get(), processor(repo.get(), u"ThSeen").get());
     Signal callbackRuns;
-    Signal getterAsks;
-    Signal writerAsks;
     std::atomic<bool> first{true};
     std::atomic<bool> sawIt{false};
     Array const reader =
         machine.function("readerLate", 0, 0, [&](RHU::Arguments const&, std::size_t) {
             if (first.exchange(false)) {
                 callbackRuns.raise();
-                writerAsks.wait();
-                std::this_thread::sleep_for(settle);
+                // The getter holds the lock once its predicate is asked for.
+                while (!asked(*machine.vm, "yes")) {
+                    std::this_thread::sleep_for(1ms);
+                }
+                waitForAWriter();
                 sawIt = found(repo.get(), u"ThSeen");
             }
             return Outputs{};
@@ -317,14 +336,13 @@ TEST(HostCallThreadsTest, ACallbackThatReadsCompletesWhileAPredicateGetAndAWrite
     std::thread getter([&] {
         rhu::CurrentRHUGuard const current(machine.vm);
         callbackRuns.wait();
-        getterAsks.raise();
         Array const all = driver::call(repo.get(), "get", {text(u"Processor").get(), yes.get()});
         gotten = zxGetNumberOfElements(all.get());
     });
     std::thread writer([&] {
-        getterAsks.wait();
-        std::this_thread::sleep_for(settle);
-        writerAsks.raise();
+        while (!asked(*machine.vm, "yes")) {
+            std::this_thread::sleep_for(1ms);
+        }
         addNatively(u"ThChangedLast");
     });
     changer.join();

@@ -9,8 +9,10 @@
 
 #include "MachineSupport.hpp"
 #include "support/Watchdog.hpp"
+#include "target/Board.hpp"
 #include "target/Processor.hpp"
 #include "varnock/repository/createTargetRepository.hpp"
+#include "varnock/repository/subscribeToGlobalChanges.hpp"
 
 namespace {
 
@@ -197,6 +199,171 @@ TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
     }
     EXPECT_GT(callbacks.load(), 0);
     EXPECT_GT(refusedCalls.load(), 0);
+}
+
+// Sixteen threads: host gets whose predicates run nested gets on their own machine and on other
+// machines, whose predicates read in turn, while native subscribers and writers wait for the
+// locks those gets hold, and host threads change their own processors. Machines ask only machines
+// after them, so no machine waits for itself through the others. Nothing may hang, and each
+// thread's objects end where its calls put them.
+TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters) {
+    support::Watchdog const watchdog(300s, "nested predicates under waiting writers");
+    bq::i18n::fold_key(u"warm-up");
+    Array const first = repository();
+    Array const second = repository();
+    zxArray_tag* const repos[] = {first.get(), second.get()};
+    constexpr int machineCount = 3;
+    std::vector<std::shared_ptr<RHU>> machines;
+    for (int m = 0; m < machineCount; ++m) {
+        machines.push_back(RHU::create());
+    }
+    // The boards are in the legacy layer, which subscribers wait for while gets of boards hold it.
+    constexpr int boards = 3;
+    {
+        auto const native = varnock::repository::createTargetRepository(false);
+        varnock::repository::AddOptions quiet;
+        quiet.SuppressOutput = true;
+        quiet.DataSource = varnock::repository::DataSource::TargetRepositoryLegacy;
+        std::vector<target::Object> made;
+        for (int b = 0; b < boards; ++b) {
+            target::Board board(native->create(target::Board::metaClass()));
+            board->setName(idOf("CsBoard", b, 0));
+            made.push_back(board);
+        }
+        quiet.DataSource = varnock::repository::DataSource::Session;
+        native->add(made, quiet);
+        target::Processor anchor(native->create(target::Processor::metaClass()));
+        anchor->setName(u"CsAnchor");
+        native->add({anchor}, quiet);
+    }
+
+    std::atomic<int> nestedWrong{0};
+    std::atomic<unsigned> turn{0};
+    for (int m = 0; m < machineCount; ++m) {
+        machines[m]->define("readsAnchor", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+            return outputs(zxCreateLogicalScalar(foundIn(repos[turn++ % 2], u"CsAnchor")));
+        });
+        machines[m]->define("nests", 1, 1, [&, m](RHU::Arguments const&, std::size_t) {
+            // Its own machine, or one after it.
+            int const next = m + static_cast<int>(turn++ % static_cast<unsigned>(machineCount - m));
+            rhu::CurrentRHUGuard const current(machines[next]);
+            Array const handle(zxCreateFunctionHandle("readsAnchor"));
+            Array const nested =
+                driver::call(repos[turn++ % 2], "get", {text(u"Board").get(), handle.get()});
+            bool const right = zxGetNumberOfElements(nested.get()) >= boards;
+            nestedWrong += !right;
+            return outputs(zxCreateLogicalScalar(right));
+        });
+    }
+    std::atomic<int> callbacks{0};
+    machines[machineCount - 1]->define(
+        "nestsOnChange", 0, 0, [&](RHU::Arguments const&, std::size_t) {
+            Array const handle(zxCreateFunctionHandle("readsAnchor"));
+            driver::call(repos[1], "get", {text(u"Board").get(), handle.get()});
+            ++callbacks;
+            return Outputs{};
+        });
+    Array const subscription = [&] {
+        rhu::CurrentRHUGuard const current(machines[machineCount - 1]);
+        return subscribe(Array(zxCreateFunctionHandle("nestsOnChange")).get());
+    }();
+
+    auto const until = std::chrono::steady_clock::now() + 2s;
+    auto const running = [&] { return std::chrono::steady_clock::now() < until; };
+    constexpr int hostThreads = 10;
+    constexpr int nativeWriters = 2;
+    std::vector<Ledger> ledgers(hostThreads + nativeWriters);
+    std::atomic<int> gets{0};
+    std::atomic<int> subscriptions{0};
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < hostThreads; ++t) {
+        threads.emplace_back([&, t] {
+            rhu::CurrentRHUGuard const current(machines[t % machineCount]);
+            Array const handle(zxCreateFunctionHandle("nests"));
+            Array const options = addOptions();
+            Array const removing = removeOptions();
+            for (int round = 0; running(); ++round) {
+                std::u16string const id = idOf("Cs", t, round);
+                zxArray_tag* const mine = repos[(t + round) % 2];
+                zxArray_tag* const other = repos[(t + round + 1) % 2];
+                Array const made =
+                    driver::call(mine, "create",
+                                 {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
+                driver::call(mine, "add", {made.get(), options.get()});
+                Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
+                EXPECT_EQ(zxGetNumberOfElements(all.get()), std::size_t{boards});
+                ++gets;
+                if (round % 3 == 0) {
+                    Array const stored =
+                        driver::call(other, "get", {text(u"Processor").get(), text(id).get()});
+                    driver::call(mine, "remove", {stored.get(), removing.get()});
+                    ledgers[t].removed.push_back(id);
+                } else {
+                    ledgers[t].kept.push_back(id);
+                }
+            }
+        });
+    }
+    // Native writers wait for the repositories' lock that the gets hold.
+    for (int w = 0; w < nativeWriters; ++w) {
+        threads.emplace_back([&, w] {
+            auto const repository = varnock::repository::createTargetRepository(false);
+            varnock::repository::AddOptions quiet;
+            quiet.SuppressOutput = true;
+            varnock::repository::RemoveOptions quietly;
+            quietly.SuppressOutput = true;
+            Ledger& ledger = ledgers[hostThreads + w];
+            for (int round = 0; running(); ++round) {
+                std::u16string const id = idOf("Cn", w, round);
+                target::Processor made(repository->create(target::Processor::metaClass()));
+                made->setName(id);
+                repository->add({made}, quiet);
+                if (round % 2 == 0) {
+                    std::vector<target::Object> gone{
+                        repository->get(target::Processor::metaClass(), id)};
+                    repository->remove(gone, quietly);
+                    ledger.removed.push_back(id);
+                } else {
+                    ledger.kept.push_back(id);
+                }
+            }
+        });
+    }
+    // Native subscribers wait for each layer's lock exclusively, the legacy one among them.
+    for (int s = 0; s < 3; ++s) {
+        threads.emplace_back([&] {
+            while (running()) {
+                auto const subscribed = varnock::repository::subscribeToGlobalChanges([] {});
+                ++subscriptions;
+            }
+        });
+    }
+    // New repositories wait for the repositories' lock exclusively.
+    threads.emplace_back([&] {
+        while (running()) {
+            EXPECT_TRUE(varnock::repository::createTargetRepository(false));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    ASSERT_EQ(threads.size(), 16u);
+
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (Ledger const& ledger : ledgers) {
+        for (std::u16string const& id : ledger.kept) {
+            EXPECT_TRUE(foundIn(first.get(), id));
+        }
+        for (std::u16string const& id : ledger.removed) {
+            EXPECT_FALSE(foundIn(second.get(), id));
+        }
+        EXPECT_FALSE(ledger.kept.empty());
+    }
+    EXPECT_EQ(nestedWrong.load(), 0);
+    EXPECT_GT(gets.load(), 0);
+    EXPECT_GT(subscriptions.load(), 0);
+    EXPECT_GT(callbacks.load(), 0);
 }
 
 }  // namespace

@@ -12,13 +12,15 @@ bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
     matrix::unique_array const object = matrix::from_zorbel(
         announceElement(element, hostClassId(ormel::ModelElement::metaClass())));
     element = ormel::ModelElement();
+    // The get holds its locks until this request is done and lends them to its host code.
+    auto const lending = HostCodeForRepository::lending(LockHold::Lending::Lends::TheseHolds);
+    LockHold::Lending::Ending const ending(*lending);
     rhu::Future<rhu::Result> future = [&] {
-        rhu::RequestContext::Scope const onBehalf(
-            HostCodeForRepository::of(HostCodeForRepository::Caller::Predicate));
+        rhu::RequestContext::Scope const onBehalf(lending);
         return machine->feval("feval", {handle, object.get()}, 1, cmddistributor::RunOptions(),
                               machine->createRequestID());
     }();
-    rhu::Outputs const outputs = HostCall::awaitOutputs(*machine, future, "feval");
+    rhu::Outputs const outputs = HostCall::awaitOutputs(future, "feval");
     if (outputs.empty() || !outputs.front() || zxIsEmpty(outputs.front().get()) ||
         zxGetClassID(outputs.front().get()) != zxLOGICAL_CLASS) {
         HostCall::wrongResult("feval");

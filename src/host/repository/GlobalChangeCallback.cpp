@@ -23,9 +23,13 @@ GlobalChangeCallback::~GlobalChangeCallback() {
 }
 
 void GlobalChangeCallback::operator()() const {
+    // A change waits only once it has released its locks, so its host code is lent none of them;
+    // called outside a change, the caller waits with what it holds, and lends it.
+    bool const deferred = DeferredWork::scopeOpen();
+    auto const lending = HostCodeForRepository::lending(
+        deferred ? LockHold::Lending::Lends::NoHolds : LockHold::Lending::Lends::TheseHolds);
     auto future = [&] {
-        rhu::RequestContext::Scope const onBehalf(
-            HostCodeForRepository::of(HostCodeForRepository::Caller::ChangeCallback));
+        rhu::RequestContext::Scope const onBehalf(lending);
         return std::make_shared<rhu::Future<rhu::Result>>(machine->feval(
             "feval", {handle}, 0, cmddistributor::RunOptions(), machine->createRequestID()));
     }();
@@ -36,8 +40,11 @@ void GlobalChangeCallback::operator()() const {
     intrusive_ptr_add_ref(handle);
     std::shared_ptr<zxArray_tag> const held(handle,
                                             [](zxArray_tag* h) { intrusive_ptr_release(h); });
-    auto wait = [future, held, machine = machine] { HostCall::awaitDone(*machine, *future); };
-    if (!DeferredWork::defer(wait)) {
+    auto wait = [future, held, lending] {
+        LockHold::Lending::Ending const ending(*lending);
+        HostCall::awaitDone(*future);
+    };
+    if (!deferred || !DeferredWork::defer(wait)) {
         wait();
     }
 }

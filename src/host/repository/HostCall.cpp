@@ -7,7 +7,6 @@
 #include "errors/InternalErrors.hpp"
 #include "errors/Raise.hpp"
 #include "foundation/zorbeldata/InvalidArrayTypeException.hpp"
-#include "repository/LockHold.hpp"
 #include "varnock/errors/TypeManagementMessages.hpp"
 
 namespace varnock::repository::internal::kx {
@@ -20,20 +19,15 @@ std::shared_ptr<rhu::RHU> HostCall::currentMachine() {
     return machine;
 }
 
-void HostCall::awaitDone(rhu::RHU const& machine, rhu::Future<rhu::Result>& future) {
+void HostCall::awaitDone(rhu::Future<rhu::Result>& future) {
     if (!future.valid()) {
         throw boost::future_uninitialized();
     }
-    // The machine runs its requests one at a time in the order made, so it runs nothing after
-    // this one before the wait ends.
-    LockHold::Lending const lending(machine.workerThread(),
-                                    [&future] { return future.getTaskState(false) < 2; });
     future.wait();
 }
 
-rhu::Outputs HostCall::awaitOutputs(rhu::RHU const& machine, rhu::Future<rhu::Result>& future,
-                                    std::string const& function) {
-    awaitDone(machine, future);
+rhu::Outputs HostCall::awaitOutputs(rhu::Future<rhu::Result>& future, std::string const& function) {
+    awaitDone(future);
     rhu::Result result;
     try {
         result = future.get();
@@ -47,7 +41,7 @@ double HostCall::evaluateHandleCount(rhu::RHU& machine, std::string const& funct
                                      zxArray_tag* handle) {
     rhu::Future<rhu::Result> future = machine.feval(
         function, {handle}, 1, cmddistributor::RunOptions(), machine.createRequestID());
-    rhu::Outputs const outputs = awaitOutputs(machine, future, function);
+    rhu::Outputs const outputs = awaitOutputs(future, function);
     if (outputs.empty() || !outputs.front() || zxIsEmpty(outputs.front().get()) ||
         zxGetClassID(outputs.front().get()) != zxDOUBLE_CLASS) {
         wrongResult(function);

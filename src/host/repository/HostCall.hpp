@@ -15,15 +15,13 @@ struct HostCall {
     static std::shared_ptr<rhu::RHU> currentMachine();
 
     // Waits until the machine's request is done without looking at its outcome;
-    // boost::future_uninitialized when the future has no shared state. While it waits, the
-    // machine's thread counts as the calling thread for the locks it holds (LockHold::Lending):
-    // host code that reads a repository the caller holds shared goes on instead of waiting for a
-    // writer that waits for the caller.
-    static void awaitDone(rhu::RHU const& machine, rhu::Future<rhu::Result>& future);
+    // boost::future_uninitialized when the future has no shared state. What the request's host
+    // code may do while the caller waits is told by the lending the request carries
+    // (HostCodeForRepository).
+    static void awaitDone(rhu::Future<rhu::Result>& future);
     // Waits and fetches the outputs; the host's invalid-array-type failure becomes
     // InvalidTypeForReturnArgument with the function's name, every other failure passes unchanged.
-    static rhu::Outputs awaitOutputs(rhu::RHU const& machine, rhu::Future<rhu::Result>& future,
-                                     std::string const& function);
+    static rhu::Outputs awaitOutputs(rhu::Future<rhu::Result>& future, std::string const& function);
 
     // The handle's number of inputs ("nargin") or outputs ("nargout") as the host reports it; a
     // missing, empty or non-double answer is InvalidTypeForReturnArgument with that name.

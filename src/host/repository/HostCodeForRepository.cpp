@@ -4,35 +4,15 @@
 
 namespace varnock::repository::internal::kx {
 
-namespace {
-
-[[noreturn]] void refuse() {
-    throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-}
-
-std::shared_ptr<HostCodeForRepository const> hostCode() {
-    return std::dynamic_pointer_cast<HostCodeForRepository const>(rhu::RequestContext::current());
-}
-
-}  // namespace
-
-std::shared_ptr<HostCodeForRepository const> const& HostCodeForRepository::of(Caller caller) {
-    static auto const predicate = std::make_shared<HostCodeForRepository const>(Caller::Predicate);
-    static auto const callback =
-        std::make_shared<HostCodeForRepository const>(Caller::ChangeCallback);
-    return caller == Caller::Predicate ? predicate : callback;
+std::shared_ptr<LockHold::Lending const> HostCodeForRepository::lending(
+    LockHold::Lending::Lends what) {
+    return std::make_shared<LockHold::Lending const>(what);
 }
 
 void HostCodeForRepository::refuseChange() {
-    if (hostCode()) {
-        refuse();
-    }
-}
-
-void HostCodeForRepository::refuseExclusiveWait() {
-    auto const context = hostCode();
-    if (context && context->caller == Caller::Predicate) {
-        refuse();
+    // Ended or not: code still running once its lender stopped waiting is refused all the same.
+    if (LockHold::Lending::actedFor()) {
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     }
 }
 

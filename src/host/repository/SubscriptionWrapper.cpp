@@ -40,6 +40,8 @@ void SubscribeToGlobalChanges::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
     }
     nlhs = 1;
     out[0].array = nullptr;
+    // Before the counts: asking them waits for a machine, which may be waiting for this code.
+    repository::internal::kx::HostCodeForRepository::refuseChange();
     std::shared_ptr<rhu::RHU> const machine = HostCall::currentMachine();
     zxArray_tag* handle = in[0].array;
     // A NaN or negative count (a variable number) passes both tests.
@@ -49,7 +51,6 @@ void SubscribeToGlobalChanges::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
     if (HostCall::evaluateHandleCount(*machine, "nargout", handle) > 0) {
         raiseInternal<std::invalid_argument>(internal_errors::HandleReturnsOutputs);
     }
-    repository::internal::kx::HostCodeForRepository::refuseExclusiveWait();
     std::shared_ptr<ISubscription> const subscription = repository::subscribeToGlobalChanges(
         std::function<void()>(GlobalChangeCallback(machine, handle)));
     std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new SubscriptionWrapper(subscription));

@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "repository/LockHold.hpp"
 #include "support/Watchdog.hpp"
@@ -15,22 +17,30 @@ using namespace std::chrono_literals;
 using varnock::repository::internal::LockHold;
 using varnock::repository::internal::LockMode;
 using varnock::repository::internal::ReaderWriterLock;
+using Lending = LockHold::Lending;
 
-// Who holds the lock when the asking thread asks for it.
+// Who holds the lock when the asking thread asks for it, and what the asker acts for.
 enum class Holder {
     Nobody,
     Asker,
-    // Another thread that lends its holds to the asker while its piece of work is pending.
+    // Another thread, which lends the asker nothing; the asker acts for nothing.
+    Stranger,
+    // Another thread, which lends the asker its holds.
     Lender,
-    // The same, but its piece has ended.
+    // The same, but the lender has stopped waiting.
     LenderDone,
-    // A thread that lends to some other worker.
-    LenderElsewhere,
-    // A thread that starts lending to the asker only once the asker waits.
-    LenderLater,
+    // The holder lends to a thread that holds nothing and lends on to the asker.
+    LentOnce,
+    // The same through two such threads.
+    LentTwice,
+    // Lent on twice, but the middle thread has stopped waiting.
+    EndedInTheMiddle,
+    // The holder lends to another request; the asker runs an unrelated one, of a thread that
+    // holds nothing.
+    Unrelated,
 };
 
-enum class Outcome { Proceeds, Refused, Waits, ProceedsOnceLent, RefusedOnceLent };
+enum class Outcome { Proceeds, Refused, Waits };
 
 char const* name(Outcome outcome) {
     switch (outcome) {
@@ -40,10 +50,6 @@ char const* name(Outcome outcome) {
             return "refused";
         case Outcome::Waits:
             return "waits";
-        case Outcome::ProceedsOnceLent:
-            return "proceeds once lent";
-        case Outcome::RefusedOnceLent:
-            return "refused once lent";
     }
     return "?";
 }
@@ -53,7 +59,7 @@ struct Rule {
     Holder holder;
     LockMode held;
     LockMode asked;
-    // A writer waits for the lock when the asker asks: a second lock_shared would wait behind it.
+    // A writer waits for the lock when the asker asks: a lock_shared would queue behind it.
     bool writerWaits;
     Outcome expected;
 };
@@ -72,12 +78,68 @@ bool waitFor(Done done, std::chrono::milliseconds limit) {
     return true;
 }
 
+// A lending made on this thread, which holds nothing, while it acts for what.
+std::shared_ptr<Lending const> lendingOnward(std::shared_ptr<Lending const> const& what) {
+    rhu::RequestContext::Scope const actingFor(what);
+    return std::make_shared<Lending const>(Lending::Lends::TheseHolds);
+}
+
 Outcome play(Rule const& rule) {
     ReaderWriterLock lock;
+    std::atomic<bool> finish{false};
+
+    // The holder, when it is another thread; it ends its lending before it lets go.
+    std::shared_ptr<Lending const> lent;
+    std::atomic<bool> holderHolds{false};
+    std::thread holder;
+    if (rule.holder != Holder::Nobody && rule.holder != Holder::Asker) {
+        holder = std::thread([&] {
+            LockHold const hold(lock, rule.held);
+            lent = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
+            holderHolds = true;
+            while (!finish.load()) {
+                std::this_thread::sleep_for(1ms);
+            }
+            lent->end();
+        });
+        EXPECT_TRUE(waitFor([&] { return holderHolds.load(); }, 10s));
+    }
+
+    std::shared_ptr<Lending const> actedFor;
+    switch (rule.holder) {
+        case Holder::Nobody:
+        case Holder::Asker:
+        case Holder::Stranger:
+            break;
+        case Holder::Lender:
+            actedFor = lent;
+            break;
+        case Holder::LenderDone:
+            actedFor = lent;
+            actedFor->end();
+            break;
+        case Holder::LentOnce:
+            actedFor = lendingOnward(lent);
+            break;
+        case Holder::LentTwice:
+            actedFor = lendingOnward(lendingOnward(lent));
+            break;
+        case Holder::EndedInTheMiddle: {
+            auto const middle = lendingOnward(lent);
+            actedFor = lendingOnward(middle);
+            middle->end();
+            break;
+        }
+        case Holder::Unrelated:
+            actedFor = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
+            break;
+    }
+
     std::atomic<bool> go{false};
     std::atomic<Result> result{Result::None};
     std::atomic<bool> askerHolds{false};
     std::thread asker([&] {
+        rhu::RequestContext::Scope const actingFor(actedFor);
         std::optional<LockHold> first;
         if (rule.holder == Holder::Asker) {
             first.emplace(lock, rule.held);
@@ -94,39 +156,6 @@ Outcome play(Rule const& rule) {
             result = Result::Refused;
         }
     });
-
-    std::atomic<bool> pieceDone{rule.holder == Holder::LenderDone};
-    std::atomic<bool> lenderHolds{false};
-    std::atomic<bool> startLending{false};
-    std::atomic<bool> finish{false};
-    std::thread lender;
-    bool const lends = rule.holder == Holder::Lender || rule.holder == Holder::LenderDone ||
-                       rule.holder == Holder::LenderElsewhere || rule.holder == Holder::LenderLater;
-    std::thread elsewhere([&] {
-        while (!finish.load()) {
-            std::this_thread::sleep_for(1ms);
-        }
-    });
-    if (lends) {
-        std::thread::id const worker =
-            rule.holder == Holder::LenderElsewhere ? elsewhere.get_id() : asker.get_id();
-        lender = std::thread([&, worker] {
-            LockHold const hold(lock, rule.held);
-            std::optional<LockHold::Lending> lending;
-            auto const pending = [&] { return !pieceDone.load(); };
-            if (rule.holder != Holder::LenderLater) {
-                lending.emplace(worker, pending);
-            }
-            lenderHolds = true;
-            while (!finish.load()) {
-                if (startLending.load() && !lending) {
-                    lending.emplace(worker, pending);
-                }
-                std::this_thread::sleep_for(1ms);
-            }
-        });
-        EXPECT_TRUE(waitFor([&] { return lenderHolds.load(); }, 10s));
-    }
     if (rule.holder == Holder::Asker) {
         EXPECT_TRUE(waitFor([&] { return askerHolds.load(); }, 10s));
     }
@@ -137,42 +166,25 @@ Outcome play(Rule const& rule) {
             lock.lock();
             lock.unlock();
         });
-        // Once the writer has announced itself, no new reader gets in.
-        EXPECT_TRUE(waitFor(
-            [&] {
-                if (lock.try_lock_shared()) {
-                    lock.unlock_shared();
-                    return false;
-                }
-                return true;
-            },
-            10s));
+        // The writer turns new readers away once it waits.
+        EXPECT_TRUE(waitFor([] { return ReaderWriterLock::waitingWriters() > 0; }, 10s));
     }
 
     go = true;
     Outcome outcome = Outcome::Waits;
     // An answer expected at once may take long on a loaded machine; a wait is watched briefly.
-    bool const waitExpected = rule.expected == Outcome::Waits ||
-                              rule.expected == Outcome::ProceedsOnceLent ||
-                              rule.expected == Outcome::RefusedOnceLent;
-    if (waitFor([&] { return result.load() != Result::None; }, waitExpected ? 200ms : 10s)) {
+    if (waitFor([&] { return result.load() != Result::None; },
+                rule.expected == Outcome::Waits ? 200ms : 10s)) {
         outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
-    } else if (rule.holder == Holder::LenderLater) {
-        startLending = true;
-        if (waitFor([&] { return result.load() != Result::None; }, 10s)) {
-            outcome = result.load() == Result::Proceeded ? Outcome::ProceedsOnceLent
-                                                         : Outcome::RefusedOnceLent;
-        }
     }
     finish = true;
-    if (lender.joinable()) {
-        lender.join();
+    if (holder.joinable()) {
+        holder.join();
     }
     asker.join();
     if (writer.joinable()) {
         writer.join();
     }
-    elsewhere.join();
     return outcome;
 }
 
@@ -180,29 +192,102 @@ TEST(LockHoldThreadsTest, HoldRules) {
     support::Watchdog const watchdog(120s, "lock hold rules");
     constexpr auto S = LockMode::Shared;
     constexpr auto X = LockMode::Exclusive;
+    constexpr auto proceeds = Outcome::Proceeds;
+    constexpr auto refused = Outcome::Refused;
+    constexpr auto waits = Outcome::Waits;
     Rule const rules[] = {
-        {"free lock, shared", Holder::Nobody, S, S, false, Outcome::Proceeds},
-        {"free lock, exclusive", Holder::Nobody, S, X, false, Outcome::Proceeds},
-        {"own shared again behind a writer", Holder::Asker, S, S, true, Outcome::Proceeds},
-        {"own shared, then exclusive", Holder::Asker, S, X, false, Outcome::Refused},
-        {"own exclusive, then shared", Holder::Asker, X, S, false, Outcome::Refused},
-        {"own exclusive, then exclusive", Holder::Asker, X, X, false, Outcome::Refused},
-        {"lent shared, shared behind a writer", Holder::Lender, S, S, true, Outcome::Proceeds},
-        {"lent shared, exclusive", Holder::Lender, S, X, false, Outcome::Refused},
-        {"lent exclusive, shared", Holder::Lender, X, S, false, Outcome::Refused},
-        {"lent exclusive, exclusive", Holder::Lender, X, X, false, Outcome::Refused},
-        {"lent for a piece that ended", Holder::LenderDone, S, S, true, Outcome::Waits},
-        {"lent to another worker", Holder::LenderElsewhere, S, S, true, Outcome::Waits},
-        {"another thread's shared hold", Holder::LenderElsewhere, S, S, false, Outcome::Proceeds},
-        {"lent while waiting shared", Holder::LenderLater, S, S, true, Outcome::ProceedsOnceLent},
-        {"lent while waiting exclusive", Holder::LenderLater, S, X, false,
-         Outcome::RefusedOnceLent},
+        {"free lock, shared", Holder::Nobody, S, S, false, proceeds},
+        {"free lock, exclusive", Holder::Nobody, S, X, false, proceeds},
+        {"own shared again behind a writer", Holder::Asker, S, S, true, proceeds},
+        {"own shared, then exclusive", Holder::Asker, S, X, false, refused},
+        {"own exclusive, then shared", Holder::Asker, X, S, false, refused},
+        {"own exclusive, then exclusive", Holder::Asker, X, X, false, refused},
+        {"another thread's shared hold", Holder::Stranger, S, S, false, proceeds},
+        {"another thread's, behind a writer", Holder::Stranger, S, S, true, waits},
+        {"another thread's exclusive hold", Holder::Stranger, X, S, false, waits},
+        {"lent shared, shared behind a writer", Holder::Lender, S, S, true, proceeds},
+        {"lent shared, exclusive", Holder::Lender, S, X, false, refused},
+        {"lent exclusive, shared", Holder::Lender, X, S, false, refused},
+        {"lent exclusive, exclusive", Holder::Lender, X, X, false, refused},
+        {"lent on once, shared behind a writer", Holder::LentOnce, S, S, true, proceeds},
+        {"lent on once, exclusive", Holder::LentOnce, S, X, false, refused},
+        {"lent on once exclusive, shared", Holder::LentOnce, X, S, false, refused},
+        {"lent on twice, shared behind a writer", Holder::LentTwice, S, S, true, proceeds},
+        {"lent on twice, exclusive", Holder::LentTwice, S, X, false, refused},
+        {"lent on twice exclusive, shared", Holder::LentTwice, X, S, false, refused},
+        {"lending ended, shared behind a writer", Holder::LenderDone, S, S, true, waits},
+        {"lending ended, exclusive hold", Holder::LenderDone, X, S, false, waits},
+        {"ended in the middle, exclusive hold", Holder::EndedInTheMiddle, X, S, false, waits},
+        {"ended in the middle, exclusive ask", Holder::EndedInTheMiddle, S, X, false, waits},
+        // Still acts for an open lending, so a shared ask goes ahead of the writer.
+        {"ended in the middle, behind a writer", Holder::EndedInTheMiddle, S, S, true, proceeds},
+        {"unrelated request, exclusive hold", Holder::Unrelated, X, S, false, waits},
+        {"unrelated request, exclusive ask", Holder::Unrelated, S, X, false, waits},
+        {"unrelated request, behind a writer", Holder::Unrelated, S, S, true, proceeds},
     };
     for (Rule const& rule : rules) {
         Outcome const outcome = play(rule);
         EXPECT_EQ(outcome, rule.expected)
             << rule.what << ": " << name(outcome) << ", expected " << name(rule.expected);
     }
+}
+
+// A thread acting for a lending takes a lock that no lender holds ahead of a waiting writer, and
+// that writer still excludes it once it holds the lock: what the borrowed holds admit is checked
+// against the writer's data like any reader.
+TEST(LockHoldThreadsTest, ReadersActingForLendersNeverMeetAWriter) {
+    support::Watchdog const watchdog(120s, "readers acting for lenders");
+    ReaderWriterLock lock;
+    ReaderWriterLock other;
+    long first = 0;
+    long second = 0;
+    std::atomic<int> torn{0};
+    std::atomic<bool> stop{false};
+    // Readers act for a thread that holds another lock while they run, as host code for a get does.
+    std::shared_ptr<Lending const> lending;
+    std::atomic<bool> lends{false};
+    std::thread lender([&] {
+        LockHold const hold(other, LockMode::Shared);
+        lending = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
+        lends = true;
+        while (!stop.load()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        lending->end();
+    });
+    ASSERT_TRUE(waitFor([&] { return lends.load(); }, 10s));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 3000; ++i) {
+                LockHold const hold(lock, LockMode::Exclusive);
+                ++first;
+                std::this_thread::yield();
+                ++second;
+            }
+        });
+    }
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            rhu::RequestContext::Scope const actingFor(lending);
+            while (!stop.load()) {
+                LockHold const hold(lock, LockMode::Shared);
+                if (first != second) {
+                    ++torn;
+                }
+            }
+        });
+    }
+    threads[0].join();
+    threads[1].join();
+    stop = true;
+    for (std::size_t t = 2; t < threads.size(); ++t) {
+        threads[t].join();
+    }
+    lender.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(first, 6000);
+    EXPECT_EQ(second, 6000);
 }
 
 }  // namespace

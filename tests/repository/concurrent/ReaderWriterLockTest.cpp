@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "repository/ReaderWriterLock.hpp"
@@ -42,10 +43,14 @@ TEST(ReaderWriterLockThreadsTest, WritersExcludeReadersAndEachOtherUnderContenti
             }
         });
     }
+    // Half the readers come ahead of waiting writers, which must look for readers again before
+    // they hold the lock.
     for (int t = 0; t < 6; ++t) {
-        threads.emplace_back([&] {
+        bool const ahead = t % 2 == 1;
+        threads.emplace_back([&, ahead] {
             for (int i = 0; i < 4000; ++i) {
-                std::shared_lock hold(lock);
+                ahead ? lock.lock_shared(ReaderWriterLock::ReaderOrder::AheadOfWaitingWriters)
+                      : lock.lock_shared();
                 readersInside.fetch_add(1);
                 if (writersInside.load() != 0) {
                     ++overlaps;
@@ -54,6 +59,7 @@ TEST(ReaderWriterLockThreadsTest, WritersExcludeReadersAndEachOtherUnderContenti
                     ++torn;
                 }
                 readersInside.fetch_sub(1);
+                lock.unlock_shared();
             }
         });
     }
@@ -233,31 +239,58 @@ TEST(ReaderWriterLockThreadsTest, TheOwnerIsRefusedAtTheLock) {
     lock.unlock();
 }
 
-// A waiting call gives up when its condition says so once woken, and holds nothing then: a writer
-// gets the lock after it.
-TEST(ReaderWriterLockThreadsTest, AWaitEndsWhenItsConditionSaysSo) {
-    support::Watchdog const watchdog(std::chrono::seconds(60), "a wait gives up");
-    for (bool sharedWait : {false, true}) {
-        ReaderWriterLock lock;
-        // Held shared for the exclusive wait, exclusively for the shared one.
-        sharedWait ? lock.lock() : lock.lock_shared();
-        std::atomic<bool> stop{false};
-        ReaderWriterLock::GiveUp const giveUp{
-            [](void const* flag) { return static_cast<std::atomic<bool> const*>(flag)->load(); },
-            &stop};
-        std::atomic<int> got{-1};
-        std::thread waiter(
-            [&] { got = sharedWait ? lock.lock_shared(giveUp) : lock.lock(giveUp); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(got.load(), -1);
-        stop = true;
-        lock.wakeWaiters();
-        waiter.join();
-        EXPECT_EQ(got.load(), 0);
-        sharedWait ? lock.unlock() : lock.unlock_shared();
-        ASSERT_TRUE(lock.try_lock());
+// While a writer waits for a reader, a new reader queues behind it unless it comes ahead of
+// waiting writers; once the writer holds the lock, both wait for it.
+TEST(ReaderWriterLockThreadsTest, AReaderAheadOfWaitingWritersPassesOnlyAWaitingOne) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "a reader ahead of writers");
+    using Order = ReaderWriterLock::ReaderOrder;
+    ReaderWriterLock lock;
+    lock.lock_shared();
+    std::atomic<bool> writerHolds{false};
+    std::atomic<bool> letGo{false};
+    std::thread writer([&] {
+        lock.lock();
+        writerHolds = true;
+        while (!letGo.load()) {
+            std::this_thread::yield();
+        }
         lock.unlock();
+    });
+    while (ReaderWriterLock::waitingWriters() == 0) {
+        std::this_thread::yield();
     }
+    auto readerGetsIn = [&](Order order) {
+        std::atomic<bool> in{false};
+        std::thread reader([&] {
+            lock.lock_shared(order);
+            in = true;
+            lock.unlock_shared();
+        });
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!in.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        bool const got = in.load();
+        return std::pair{got, std::move(reader)};
+    };
+    auto [behindIn, behind] = readerGetsIn(Order::BehindWaitingWriters);
+    EXPECT_FALSE(behindIn);
+    auto [aheadIn, ahead] = readerGetsIn(Order::AheadOfWaitingWriters);
+    ahead.join();
+    EXPECT_TRUE(aheadIn);
+    EXPECT_FALSE(writerHolds.load());
+
+    lock.unlock_shared();
+    while (!writerHolds.load()) {
+        std::this_thread::yield();
+    }
+    auto [aheadWhileHeld, late] = readerGetsIn(Order::AheadOfWaitingWriters);
+    EXPECT_FALSE(aheadWhileHeld);
+    letGo = true;
+    writer.join();
+    behind.join();
+    late.join();
+    EXPECT_EQ(ReaderWriterLock::waitingWriters(), 0u);
 }
 
 #if defined(__SANITIZE_THREAD__)

@@ -10,6 +10,7 @@
 #include "MachineSupport.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Board.hpp"
+#include "target/FPGA.hpp"
 #include "target/Processor.hpp"
 #include "varnock/repository/createTargetRepository.hpp"
 #include "varnock/repository/subscribeToGlobalChanges.hpp"
@@ -230,26 +231,35 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
             board->setName(idOf("CsBoard", b, 0));
             made.push_back(board);
         }
-        quiet.DataSource = varnock::repository::DataSource::Session;
         native->add(made, quiet);
-        target::Processor anchor(native->create(target::Processor::metaClass()));
-        anchor->setName(u"CsAnchor");
-        native->add({anchor}, quiet);
+        // The nested gets' FPGAs are in the session only, so what nested predicates read of the
+        // boards is held by the outer get alone.
+        quiet.DataSource = varnock::repository::DataSource::Session;
+        made.clear();
+        for (int f = 0; f < boards; ++f) {
+            target::FPGA fpga(native->create(target::FPGA::metaClass()));
+            fpga->setName(idOf("CsFpga", f, 0));
+            made.push_back(fpga);
+        }
+        native->add(made, quiet);
     }
 
     std::atomic<int> nestedWrong{0};
     std::atomic<unsigned> turn{0};
     for (int m = 0; m < machineCount; ++m) {
-        machines[m]->define("readsAnchor", 1, 1, [&](RHU::Arguments const&, std::size_t) {
-            return outputs(zxCreateLogicalScalar(foundIn(repos[turn++ % 2], u"CsAnchor")));
+        machines[m]->define("readsBoard", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+            Array const board = driver::call(repos[turn++ % 2], "get",
+                                             {text(u"Board").get(), text(u"CsBoard0_0").get()});
+            return outputs(
+                zxCreateLogicalScalar(static_cast<bool>(element<target::Object>(board.get()))));
         });
         machines[m]->define("nests", 1, 1, [&, m](RHU::Arguments const&, std::size_t) {
             // Its own machine, or one after it.
             int const next = m + static_cast<int>(turn++ % static_cast<unsigned>(machineCount - m));
             rhu::CurrentRHUGuard const current(machines[next]);
-            Array const handle(zxCreateFunctionHandle("readsAnchor"));
+            Array const handle(zxCreateFunctionHandle("readsBoard"));
             Array const nested =
-                driver::call(repos[turn++ % 2], "get", {text(u"Board").get(), handle.get()});
+                driver::call(repos[turn++ % 2], "get", {text(u"FPGA").get(), handle.get()});
             bool const right = zxGetNumberOfElements(nested.get()) >= boards;
             nestedWrong += !right;
             return outputs(zxCreateLogicalScalar(right));
@@ -258,8 +268,8 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     std::atomic<int> callbacks{0};
     machines[machineCount - 1]->define(
         "nestsOnChange", 0, 0, [&](RHU::Arguments const&, std::size_t) {
-            Array const handle(zxCreateFunctionHandle("readsAnchor"));
-            driver::call(repos[1], "get", {text(u"Board").get(), handle.get()});
+            Array const handle(zxCreateFunctionHandle("readsBoard"));
+            driver::call(repos[1], "get", {text(u"FPGA").get(), handle.get()});
             ++callbacks;
             return Outputs{};
         });

@@ -14,8 +14,10 @@ namespace bq::filesystem {
 //
 // Every failure raises std::system_error naming the step and the path. Until commit renames the
 // temporary file over the file, the old file is untouched; a replacement destroyed without
-// commit, or whose commit failed, removes its temporary file. The temporary files of the same
-// file that ended processes left, killed while saving, go when the next replacement starts.
+// commit, or whose commit failed, removes its temporary file. A replacement holds its temporary
+// file locked (flock) from its creation to the rename; when the next replacement of the same file
+// starts, it removes the regular files named as that file's temporaries that no one holds, those
+// of saves killed part-way, wherever they ran. Links and other kinds of file are left alone.
 class ReplacementFile {
 public:
     // Resolves links and creates the temporary file.
@@ -36,6 +38,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty when written in place
     int fd_ = -1;
+    int lockFd_ = -1;  // shares fd_'s lock and outlives it until the rename
 };
 
 // The whole replacement in one call.

@@ -267,15 +267,33 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
         fail(error, "Cannot open the file", path);
     }
     auto mode = newFileMode();
+    int statError = 0;
     if (exists) {
-        // Best effort for the owner: only a privileged process may give a file away.
+        mode = old.st_mode & 07777;
         struct stat made {};
         if (::fstat(fd_, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
-            [[maybe_unused]] int const ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+            // Best effort: only a privileged process may give a file away, but a member of the old
+            // group may give it that group.
+            if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid) {
+                [[maybe_unused]] int const ignored =
+                    ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+            }
         }
-        mode = old.st_mode & 07777;
+        // Rights the old mode gave the old group or owner are not the new one's to have.
+        if (::fstat(fd_, &made) != 0) {
+            statError = errno;
+        }
+        if (made.st_gid != old.st_gid) {
+            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+        }
+        if (made.st_uid != old.st_uid) {
+            mode &= ~static_cast<mode_t>(S_ISUID);
+        }
     }
     int error = injected(ReplaceStep::Chmod);
+    if (error == 0) {
+        error = statError;
+    }
     if (error == 0 && ::fchmod(fd_, mode) != 0) {
         error = errno;
     }

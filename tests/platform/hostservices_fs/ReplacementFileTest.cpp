@@ -2,6 +2,7 @@
 // reports a failed save as done, and cleans up after saves whose process died.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -488,6 +489,78 @@ TEST(ReplacementFileTest, ASaveRemovesOnlyUnheldRegularFilesNamedAsItsTemporarie
                                                               "data.xml", "elsewhere.txt"}));
     EXPECT_EQ(readText(temp.root / "elsewhere.txt"), "someone's");
     EXPECT_EQ(readText(path), "new");
+}
+
+// Saves path as uid with primary group gid and the supplementary groups, in a child; the errno the
+// save raised, 0 when it succeeded.
+int saveAs(fs::path const& path, uid_t uid, gid_t gid, std::vector<gid_t> const& groups) {
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0) {
+            ::_exit(250);
+        }
+        try {
+            // Empty: a write by a user without the privilege clears setuid and setgid itself, which
+            // would hide the mode the save gave.
+            replace_file(path, "");
+        } catch (std::system_error const& error) {
+            ::_exit(std::clamp(error.code().value(), 1, 249));
+        } catch (...) {
+            ::_exit(251);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A user who may write another's file, but not give the replacement its owner, gets it: users of
+// the group it ends up with, when that is not the old group, get no rights, and neither setuid nor
+// setgid passes to a user or group that did not have it.
+TEST(ReplacementFileTest, AReplacementThatCannotKeepItsOwnerOrGroupOpensToNoOneNew) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "saving as other users needs root";
+    }
+    constexpr uid_t saver = 1002;
+    constexpr gid_t saverGroup = 1002;
+    constexpr gid_t oldGroup = 1003;
+    struct Case {
+        char const* what;
+        uid_t oldOwner;
+        mode_t oldMode;
+        std::vector<gid_t> saverGroups;  // beside its own
+        gid_t group;
+        mode_t mode;
+    };
+    for (auto const& c : {
+             Case{"a member of the old group keeps it", 1001, 0660, {oldGroup}, oldGroup, 0660},
+             Case{"another group gets no rights", 1001, 0666, {}, saverGroup, 0606},
+             Case{"another owner gets no setuid", 1001, 06770, {oldGroup}, oldGroup, 02770},
+             Case{"another owner and group", 1001, 06776, {}, saverGroup, 0706},
+             Case{"the owner keeps all", saver, 06770, {oldGroup}, oldGroup, 06770},
+             Case{"the owner out of the old group", saver, 02660, {}, saverGroup, 0600},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        ASSERT_EQ(::chmod(temp.root.c_str(), 0777), 0);
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        // chown clears setuid and setgid, so the mode comes after.
+        ASSERT_EQ(::chown(path.c_str(), c.oldOwner, oldGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+
+        EXPECT_EQ(saveAs(path, saver, saverGroup, c.saverGroups), 0);
+
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, saver);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
+        EXPECT_EQ(info.st_size, 0);
+        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +30,7 @@ std::atomic<unsigned long> temporaryCounter{0};
 constexpr std::size_t chunkSize = 64 * 1024;
 constexpr int maxLinkHops = 40;
 constexpr std::size_t maxTemporaryNameStem = 200;
+constexpr int maxCreateAttempts = 100;
 
 [[noreturn]] void fail(int error, char const* what, fs::path const& path) {
     throw std::system_error(error, std::generic_category(),
@@ -89,7 +90,8 @@ mode_t newFileMode() {
 
 // A temporary file is named "." stem "." pid "." counter ".tmp". The stem is the file's name, or
 // for a name too long to leave room, its start, "~" and a hash of it whole; a hashed stem is
-// longer than any whole one, so a stem stands for one file and the pid is read back unambiguously.
+// longer than any whole one, so a stem stands for one file. The pid only keeps the names of
+// concurrent saves apart; it says nothing of whether a save is alive.
 std::string temporaryPrefix(fs::path const& target) {
     auto const name = target.filename().string();
     if (name.size() <= maxTemporaryNameStem) {
@@ -112,30 +114,65 @@ bool isWrittenNumber(std::string_view text) {
            (text.size() == 1 || text.front() != '0');
 }
 
-// The process that made name as a temporary file with the given prefix, or 0 when name is not
-// one.
-pid_t temporaryOwner(std::string_view name, std::string_view prefix) {
+// Whether name is the name of a temporary file with the given prefix.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
     std::string_view const suffix = ".tmp";
     if (!name.starts_with(prefix) || !name.ends_with(suffix) ||
         name.size() < prefix.size() + suffix.size()) {
-        return 0;
+        return false;
     }
     name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     auto const dot = name.find('.');
     if (dot == std::string_view::npos || !isWrittenNumber(name.substr(0, dot)) ||
         !isWrittenNumber(name.substr(dot + 1))) {
-        return 0;
+        return false;
     }
     long long pid = 0;
-    if (std::from_chars(name.data(), name.data() + dot, pid).ec != std::errc() ||
-        pid > std::numeric_limits<pid_t>::max()) {
-        return 0;
-    }
-    return static_cast<pid_t>(pid);
+    return std::from_chars(name.data(), name.data() + dot, pid).ec == std::errc() && pid > 0 &&
+           pid <= std::numeric_limits<pid_t>::max();
 }
 
-// Removes the temporary files of target left by processes that ended while saving it. Best
-// effort: a save does not fail for them.
+bool sameFile(struct stat const& a, struct stat const& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name in folder still names the open file fd.
+bool namesFile(int folder, char const* name, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &open) == 0 &&
+           sameFile(named, open);
+}
+
+// Removes name when it is a temporary file no saver holds. The lock, not the pid in the name,
+// tells: the saver holds it for the temporary file's whole life, and the kernel drops it when the
+// saver dies, in whatever pid namespace or on whatever host the saver ran.
+void removeIfAbandoned(int folder, char const* name) {
+    struct stat info {};
+    // Never opens a link, nor a device or pipe, whose open may have effects or wait.
+    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    // For writing where allowed: a network filesystem may lock only such a file exclusively.
+    int const flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, name, O_WRONLY | flags);
+    if (fd < 0) {
+        fd = ::openat(folder, name, O_RDONLY | flags);
+    }
+    if (fd < 0) {
+        return;
+    }
+    // Once locked, the file is checked to be still under the name: a new save may have made a new
+    // file there since the listing. Removed before the unlock, so no saver sees it unlocked.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        namesFile(folder, name, fd)) {
+        ::unlinkat(folder, name, 0);
+    }
+    ::close(fd);
+}
+
+// Removes the temporary files of target that no saver holds any more, those of saves killed
+// part-way. Best effort: a save does not fail for them.
 void removeAbandonedTemporaries(fs::path const& target) {
     int const fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -147,24 +184,20 @@ void removeAbandonedTemporaries(fs::path const& target) {
         return;
     }
     auto const prefix = temporaryPrefix(target);
-    pid_t const self = ::getpid();
-    std::vector<std::string> abandoned;
+    std::vector<std::string> candidates;
     while (dirent const* entry = ::readdir(folder)) {
-        pid_t const owner = temporaryOwner(entry->d_name, prefix);
-        // Kept unless no process has the pid: a process that took the pid over may be saving.
-        if (owner > 0 && owner != self && ::kill(owner, 0) != 0 && errno == ESRCH) {
-            abandoned.emplace_back(entry->d_name);
+        if (isTemporaryName(entry->d_name, prefix)) {
+            candidates.emplace_back(entry->d_name);
         }
     }
-    for (auto const& name : abandoned) {
-        struct stat info {};
-        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-            ::unlinkat(fd, name.c_str(), 0);
-        }
+    for (auto const& name : candidates) {
+        removeIfAbandoned(fd, name.c_str());
     }
     ::closedir(folder);
 }
 
+// Creates the temporary file and locks it for its whole life, so that no other save takes it
+// for abandoned.
 int openTemporary(fs::path const& target, fs::path& temporary) {
     // Hidden, and short enough for the folder even beside a name of the longest kind.
     auto const stem = temporaryPrefix(target) + std::to_string(::getpid()) + ".";
@@ -177,11 +210,30 @@ int openTemporary(fs::path const& target, fs::path& temporary) {
         // Owner-only until it has its final mode: whoever opens it keeps what they could open.
         int const fd =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
+        if (fd < 0) {
+            if (errno != EEXIST || attempt == maxCreateAttempts) {
+                fail(errno, "Cannot open the file", target);
+            }
+            continue;
+        }
+        int const lockError = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        // Checked under the lock: another save may have locked and removed it between the create
+        // and the lock, and some save may have made a new file under the name since.
+        bool const named = namesFile(AT_FDCWD, temporary.c_str(), fd);
+        if (lockError == 0 && named) {
             return fd;
         }
-        if (errno != EEXIST || attempt == 100) {
-            fail(errno, "Cannot open the file", target);
+        if (lockError != 0 && lockError != EWOULDBLOCK) {
+            // Unlocked, a save elsewhere would take the file for abandoned: no save without it.
+            if (named) {
+                ::unlink(temporary.c_str());
+            }
+            ::close(fd);
+            fail(lockError, "Cannot open the file", target);
+        }
+        ::close(fd);
+        if (attempt == maxCreateAttempts) {
+            fail(EEXIST, "Cannot open the file", target);
         }
     }
 }
@@ -207,16 +259,41 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
     }
     removeAbandonedTemporaries(target_);
     fd_ = openTemporary(target_, temporary_);
+    // Holds the lock once the written descriptor is closed, until the rename.
+    lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lockFd_ < 0) {
+        int const error = errno;
+        discard();
+        fail(error, "Cannot open the file", path);
+    }
     auto mode = newFileMode();
+    int statError = 0;
     if (exists) {
-        // Best effort for the owner: only a privileged process may give a file away.
+        mode = old.st_mode & 07777;
         struct stat made {};
         if (::fstat(fd_, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
-            [[maybe_unused]] int const ignored = ::fchown(fd_, old.st_uid, old.st_gid);
+            // Best effort: only a privileged process may give a file away, but a member of the old
+            // group may give it that group.
+            if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid) {
+                [[maybe_unused]] int const ignored =
+                    ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+            }
         }
-        mode = old.st_mode & 07777;
+        // Rights the old mode gave the old group or owner are not the new one's to have.
+        if (::fstat(fd_, &made) != 0) {
+            statError = errno;
+        }
+        if (made.st_gid != old.st_gid) {
+            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+        }
+        if (made.st_uid != old.st_uid) {
+            mode &= ~static_cast<mode_t>(S_ISUID);
+        }
     }
     int error = injected(ReplaceStep::Chmod);
+    if (error == 0) {
+        error = statError;
+    }
     if (error == 0 && ::fchmod(fd_, mode) != 0) {
         error = errno;
     }
@@ -231,13 +308,16 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::discard() noexcept {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // Removed while still locked: unlocked, the name could go to another save's new file first.
     if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
         temporary_.clear();
+    }
+    for (int* fd : {&fd_, &lockFd_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
 }
 
@@ -295,6 +375,8 @@ void ReplacementFile::commit() {
     });
     failStep(ReplaceStep::Rename, [this] { return ::rename(temporary_.c_str(), target_.c_str()); });
     temporary_.clear();
+    ::close(lockFd_);
+    lockFd_ = -1;
 
     // The rename is durable only once the folder is.
     int error = injected(ReplaceStep::SyncFolder);

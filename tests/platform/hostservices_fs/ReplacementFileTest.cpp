@@ -1,12 +1,16 @@
 // A replacement file never shows its content to more users than the file it replaces, never
 // reports a failed save as done, and cleans up after saves whose process died.
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +21,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -178,6 +183,25 @@ TEST(ReplacementFileTest, AFailingStepIsRaisedAndLeavesOneWholeFile) {
     }
 }
 
+// A file made and locked the way a saver holds its temporary file, until destroyed.
+class HeldFile {
+public:
+    explicit HeldFile(fs::path path) : path(std::move(path)) {
+        fd = ::open(this->path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0) << this->path;
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << this->path;
+        EXPECT_EQ(::write(fd, "unfinished", 10), 10);
+    }
+    ~HeldFile() { ::close(fd); }
+    HeldFile(HeldFile const&) = delete;
+    HeldFile& operator=(HeldFile const&) = delete;
+
+    fs::path const path;
+
+private:
+    int fd = -1;
+};
+
 int exitBeforeWriting(ReplaceStep step) {
     if (step == ReplaceStep::Write) {
         ::_exit(0);
@@ -236,11 +260,14 @@ TEST(ReplacementFileTest, ASaveRemovesOnlyItsFilesTemporariesLeftByEndedProcesse
         temporaryLeftBy(temp.root / "data"),
         temporaryLeftBy(otherLongPath),
     };
-    // Saves under way in this process and in a live process of someone else's.
+    // Saves under way in this process and in a live process of someone else's: their savers hold
+    // them locked.
     auto const ended = std::to_string(endedProcess());
+    HeldFile const ownSave(temp.root / (".data.xml." + std::to_string(::getpid()) + ".0.tmp"));
+    HeldFile const othersSave(temp.root / (".data.xml." + std::to_string(::getppid()) + ".0.tmp"));
     std::vector<std::string> const madeUp = {
-        ".data.xml." + std::to_string(::getpid()) + ".0.tmp",
-        ".data.xml." + std::to_string(::getppid()) + ".0.tmp",
+        ownSave.path.filename().string(),
+        othersSave.path.filename().string(),
         // Near misses for an ended process.
         ".data.xml." + ended + ".tmp",
         ".data.xml." + ended + ".0.tmp~",
@@ -252,7 +279,9 @@ TEST(ReplacementFileTest, ASaveRemovesOnlyItsFilesTemporariesLeftByEndedProcesse
         ".data.xml." + ended + "..tmp",
     };
     for (auto const& name : madeUp) {
-        writeText(temp.root / name, "unfinished");
+        if (!fs::exists(temp.root / name)) {
+            writeText(temp.root / name, "unfinished");
+        }
     }
     // A folder of the pattern's name is not a temporary file.
     fs::create_directory(temp.root / (".data.xml." + ended + ".1.tmp"));
@@ -299,6 +328,239 @@ TEST(ReplacementFileTest, SavesKilledPartWayLeaveNoTemporaryAfterTheNextSave) {
     replace_file(path, content);
     EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"large.bin"});
     EXPECT_TRUE(readText(path) == content);
+}
+
+// A pipe whose ends close with it.
+class Pipe {
+public:
+    Pipe() { EXPECT_EQ(::pipe2(ends.data(), O_CLOEXEC), 0); }
+    ~Pipe() {
+        closeEnd(0);
+        closeEnd(1);
+    }
+    Pipe(Pipe const&) = delete;
+    Pipe& operator=(Pipe const&) = delete;
+
+    int readEnd() const { return ends[0]; }
+    int writeEnd() const { return ends[1]; }
+    // Closes an end, so that the other sees the end of the data once the child's copy closes too.
+    void closeEnd(int end) {
+        if (ends[end] >= 0) {
+            ::close(ends[end]);
+            ends[end] = -1;
+        }
+    }
+
+private:
+    std::array<int, 2> ends{-1, -1};
+};
+
+// A pid no process has here, as the pid of a save in another pid namespace, or on another host
+// sharing the folder, may be.
+pid_t pidOfNoProcessHere() {
+    pid_t pid = (1 << 22) + 12345;
+    while (::kill(pid, 0) == 0 || errno != ESRCH) {
+        ++pid;
+    }
+    return pid;
+}
+
+// A child that holds temporary as a live save elsewhere holds its temporary file, until killed.
+pid_t saveElsewhere(fs::path const& temporary) {
+    Pipe ready;
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+            ::write(ready.writeEnd(), "x", 1) != 1) {
+            ::_exit(1);
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    ready.closeEnd(1);
+    char byte = 0;
+    EXPECT_EQ(::read(ready.readEnd(), &byte, 1), 1) << "the save elsewhere did not start";
+    return pid;
+}
+
+TEST(ReplacementFileTest, ATemporaryOfALiveSaveElsewhereStaysUntilThatSaveEnds) {
+    support::Watchdog const watchdog(std::chrono::seconds(20), "a save beside one elsewhere");
+    TempFolder temp;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    auto const name = ".data.xml." + std::to_string(pidOfNoProcessHere()) + ".0.tmp";
+    pid_t const saver = saveElsewhere(temp.root / name);
+
+    replace_file(path, "new");
+    EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{name, "data.xml"}));
+
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    replace_file(path, "newer");
+    EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    EXPECT_EQ(readText(path), "newer");
+}
+
+// The step at which a child's save tells that it got there and waits for leave to go on.
+ReplaceStep pauseStep{};
+int pausedFd = -1;
+int resumeFd = -1;
+
+int pauseAtStep(ReplaceStep step) {
+    if (step == pauseStep) {
+        char byte = 0;
+        if (::write(pausedFd, "x", 1) != 1 || ::read(resumeFd, &byte, 1) != 1) {
+            ::_exit(2);
+        }
+    }
+    return 0;
+}
+
+// Another save of the same file, while one is paused at a step from its temporary file's creation
+// to the rename, leaves that temporary file alone, and the paused save then completes.
+TEST(ReplacementFileTest, ASaveUnderWayKeepsItsTemporaryFromCreationToRename) {
+    support::Watchdog const watchdog(std::chrono::seconds(30), "saves beside a paused one");
+    for (auto const step :
+         {ReplaceStep::Chmod, ReplaceStep::Write, ReplaceStep::Close, ReplaceStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        Pipe paused;
+        Pipe resume;
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            pauseStep = step;
+            pausedFd = paused.writeEnd();
+            resumeFd = resume.readEnd();
+            setReplaceFault(&pauseAtStep);
+            try {
+                replace_file(path, "paused save");
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        paused.closeEnd(1);
+        resume.closeEnd(0);
+        char byte = 0;
+        if (::read(paused.readEnd(), &byte, 1) != 1) {
+            ADD_FAILURE() << "the save did not reach the step";
+            ::waitpid(pid, nullptr, 0);
+            continue;
+        }
+        auto const during = entriesOf(temp.root);
+        EXPECT_EQ(during.size(), 2u);
+
+        replace_file(path, "other save");
+        EXPECT_EQ(entriesOf(temp.root), during);
+
+        EXPECT_EQ(::write(resume.writeEnd(), "x", 1), 1);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(readText(path), "paused save");
+        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
+}
+
+// Only a regular file no one holds goes: a held one stays, a link is neither followed nor taken
+// for a file, and a pipe with no writer does not hold the save up.
+TEST(ReplacementFileTest, ASaveRemovesOnlyUnheldRegularFilesNamedAsItsTemporaries) {
+    support::Watchdog const watchdog(std::chrono::seconds(20), "a save beside odd temporaries");
+    TempFolder temp;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    writeText(temp.root / "elsewhere.txt", "someone's");
+    auto const pid = std::to_string(pidOfNoProcessHere());
+    auto const named = [&](int counter) {
+        return ".data.xml." + pid + "." + std::to_string(counter) + ".tmp";
+    };
+    HeldFile const held(temp.root / named(0));
+    fs::create_symlink("elsewhere.txt", temp.root / named(1));
+    ASSERT_EQ(::mkfifo((temp.root / named(2)).c_str(), 0600), 0);
+    writeText(temp.root / named(3), "unfinished");
+
+    replace_file(path, "new");
+
+    EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{named(0), named(1), named(2),
+                                                              "data.xml", "elsewhere.txt"}));
+    EXPECT_EQ(readText(temp.root / "elsewhere.txt"), "someone's");
+    EXPECT_EQ(readText(path), "new");
+}
+
+// Saves path as uid with primary group gid and the supplementary groups, in a child; the errno the
+// save raised, 0 when it succeeded.
+int saveAs(fs::path const& path, uid_t uid, gid_t gid, std::vector<gid_t> const& groups) {
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0) {
+            ::_exit(250);
+        }
+        try {
+            // Empty: a write by a user without the privilege clears setuid and setgid itself, which
+            // would hide the mode the save gave.
+            replace_file(path, "");
+        } catch (std::system_error const& error) {
+            ::_exit(std::clamp(error.code().value(), 1, 249));
+        } catch (...) {
+            ::_exit(251);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A user who may write another's file, but not give the replacement its owner, gets it: users of
+// the group it ends up with, when that is not the old group, get no rights, and neither setuid nor
+// setgid passes to a user or group that did not have it.
+TEST(ReplacementFileTest, AReplacementThatCannotKeepItsOwnerOrGroupOpensToNoOneNew) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "saving as other users needs root";
+    }
+    constexpr uid_t saver = 1002;
+    constexpr gid_t saverGroup = 1002;
+    constexpr gid_t oldGroup = 1003;
+    struct Case {
+        char const* what;
+        uid_t oldOwner;
+        mode_t oldMode;
+        std::vector<gid_t> saverGroups;  // beside its own
+        gid_t group;
+        mode_t mode;
+    };
+    for (auto const& c : {
+             Case{"a member of the old group keeps it", 1001, 0660, {oldGroup}, oldGroup, 0660},
+             Case{"another group gets no rights", 1001, 0666, {}, saverGroup, 0606},
+             Case{"another owner gets no setuid", 1001, 06770, {oldGroup}, oldGroup, 02770},
+             Case{"another owner and group", 1001, 06776, {}, saverGroup, 0706},
+             Case{"the owner keeps all", saver, 06770, {oldGroup}, oldGroup, 06770},
+             Case{"the owner out of the old group", saver, 02660, {}, saverGroup, 0600},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        ASSERT_EQ(::chmod(temp.root.c_str(), 0777), 0);
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        // chown clears setuid and setgid, so the mode comes after.
+        ASSERT_EQ(::chown(path.c_str(), c.oldOwner, oldGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.oldMode), 0);
+
+        EXPECT_EQ(saveAs(path, saver, saverGroup, c.saverGroups), 0);
+
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, saver);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
+        EXPECT_EQ(info.st_size, 0);
+        EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
 }
 
 }  // namespace

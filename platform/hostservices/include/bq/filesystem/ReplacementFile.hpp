@@ -8,14 +8,19 @@ namespace bq::filesystem {
 // New content for a file, written to a temporary file beside it and renamed over it on commit, so
 // the file holds its old content or the new one whole, whenever the process dies. A link is
 // followed: the file it points to is replaced and the link stays. The replacement keeps the old
-// file's permission bits and, where allowed, its owner; a new file gets the usual permissions.
-// The temporary file is owner-only until it has them. A path that names something other than a
-// regular file (a device, a pipe) cannot be replaced and is written in place.
+// file's owner and group where allowed (a member of the old group keeps the group), and its
+// permission bits, less those no longer meant for whom it ends up with: the group's bits and
+// setgid when the group is not the old one, setuid when the owner is not. So the replacement
+// lets no more users at the content than the file it replaces. A new file gets the usual
+// permissions. The temporary file is owner-only until it has them. A path that names something
+// other than a regular file (a device, a pipe) cannot be replaced and is written in place.
 //
 // Every failure raises std::system_error naming the step and the path. Until commit renames the
 // temporary file over the file, the old file is untouched; a replacement destroyed without
-// commit, or whose commit failed, removes its temporary file. The temporary files of the same
-// file that ended processes left, killed while saving, go when the next replacement starts.
+// commit, or whose commit failed, removes its temporary file. A replacement holds its temporary
+// file locked (flock) from its creation to the rename; when the next replacement of the same file
+// starts, it removes the regular files named as that file's temporaries that no one holds, those
+// of saves killed part-way, wherever they ran. Links and other kinds of file are left alone.
 class ReplacementFile {
 public:
     // Resolves links and creates the temporary file.
@@ -36,6 +41,7 @@ private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty when written in place
     int fd_ = -1;
+    int lockFd_ = -1;  // shares fd_'s lock and outlives it until the rename
 };
 
 // The whole replacement in one call.

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "MachineSupport.hpp"
-#include "repository/ReaderWriterLock.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Board.hpp"
 #include "target/Processor.hpp"
@@ -52,20 +51,6 @@ void waitUntil(std::function<bool()> const& done) {
     while (!done()) {
         std::this_thread::sleep_for(1ms);
     }
-}
-
-void waitForAWriter() {
-    waitUntil([] { return ReaderWriterLock::waitingWriters() > 0; });
-}
-
-// Whether the machine has been asked to run the function.
-bool asked(RHU const& vm, std::string const& function) {
-    for (RHU::Request const& request : vm.requests()) {
-        if (request.target == function) {
-            return true;
-        }
-    }
-    return false;
 }
 
 struct Chain {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "MachineSupport.hpp"
-#include "repository/ReaderWriterLock.hpp"
 #include "support/Watchdog.hpp"
 #include "target/Processor.hpp"
 #include "varnock/query/ElementQuery.hpp"
@@ -215,23 +214,6 @@ public:
 private:
     std::atomic<bool> raised_{false};
 };
-
-// Until a writer has claimed a lock and turns new readers away.
-void waitForAWriter() {
-    while (varnock::repository::internal::ReaderWriterLock::waitingWriters() == 0) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
-// Whether the machine has been asked to run the function.
-bool asked(RHU const& vm, std::string const& function) {
-    for (RHU::Request const& request : vm.requests()) {
-        if (request.target == function) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // A writer that comes while a host get with a predicate holds the lock shared, on a native
 // thread of its own. Each asks for the lock exclusively.

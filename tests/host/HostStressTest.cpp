@@ -36,6 +36,40 @@ struct Ledger {
     std::vector<std::u16string> removed;
 };
 
+// A native thread's round: adds its own processor, and removes it again when asked to.
+void changeNatively(varnock::repository::ITargetRepository& repository, std::u16string const& id,
+                    bool removeAgain, Ledger& ledger) {
+    varnock::repository::AddOptions quiet;
+    quiet.SuppressOutput = true;
+    target::Processor made(repository.create(target::Processor::metaClass()));
+    made->setName(id);
+    repository.add({made}, quiet);
+    if (!removeAgain) {
+        ledger.kept.push_back(id);
+        return;
+    }
+    varnock::repository::RemoveOptions quietly;
+    quietly.SuppressOutput = true;
+    std::vector<target::Object> gone{repository.get(target::Processor::metaClass(), id)};
+    repository.remove(gone, quietly);
+    ledger.removed.push_back(id);
+}
+
+// Every thread kept some objects, each is found through one repository object, and none it
+// removed is found through the other.
+void expectWhereTheirCallsPutThem(std::vector<Ledger> const& ledgers, zxArray_tag* first,
+                                  zxArray_tag* second) {
+    for (Ledger const& ledger : ledgers) {
+        for (std::u16string const& id : ledger.kept) {
+            EXPECT_TRUE(foundIn(first, id));
+        }
+        for (std::u16string const& id : ledger.removed) {
+            EXPECT_FALSE(foundIn(second, id));
+        }
+        EXPECT_FALSE(ledger.kept.empty());
+    }
+}
+
 // Host calls from several threads on two repository objects, with predicates and callbacks whose
 // host code reads, native changes and new repositories beside them, and objects deleted while
 // calls on them run. Nothing may hang, and each thread's objects end where its calls put them.
@@ -112,23 +146,8 @@ TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
     // A native thread: its own processors, and new repositories.
     threads.emplace_back([&] {
         auto const repository = varnock::repository::createTargetRepository(false);
-        varnock::repository::AddOptions quiet;
-        quiet.SuppressOutput = true;
-        varnock::repository::RemoveOptions quietly;
-        quietly.SuppressOutput = true;
         for (int round = 0; running(); ++round) {
-            std::u16string const id = idOf("Sn", 0, round);
-            target::Processor made(repository->create(target::Processor::metaClass()));
-            made->setName(id);
-            repository->add({made}, quiet);
-            if (round % 2 == 0) {
-                std::vector<target::Object> gone{
-                    repository->get(target::Processor::metaClass(), id)};
-                repository->remove(gone, quietly);
-                ledgers[hostThreads].removed.push_back(id);
-            } else {
-                ledgers[hostThreads].kept.push_back(id);
-            }
+            changeNatively(*repository, idOf("Sn", 0, round), round % 2 == 0, ledgers[hostThreads]);
             if (round % 5 == 0) {
                 EXPECT_TRUE(varnock::repository::createTargetRepository(false));
             }
@@ -189,15 +208,7 @@ TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
     for (auto& thread : threads) {
         thread.join();
     }
-    for (Ledger const& ledger : ledgers) {
-        for (std::u16string const& id : ledger.kept) {
-            EXPECT_TRUE(foundIn(first.get(), id));
-        }
-        for (std::u16string const& id : ledger.removed) {
-            EXPECT_FALSE(foundIn(second.get(), id));
-        }
-        EXPECT_FALSE(ledger.kept.empty());
-    }
+    expectWhereTheirCallsPutThem(ledgers, first.get(), second.get());
     EXPECT_GT(callbacks.load(), 0);
     EXPECT_GT(refusedCalls.load(), 0);
 }
@@ -319,24 +330,9 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     for (int w = 0; w < nativeWriters; ++w) {
         threads.emplace_back([&, w] {
             auto const repository = varnock::repository::createTargetRepository(false);
-            varnock::repository::AddOptions quiet;
-            quiet.SuppressOutput = true;
-            varnock::repository::RemoveOptions quietly;
-            quietly.SuppressOutput = true;
-            Ledger& ledger = ledgers[hostThreads + w];
             for (int round = 0; running(); ++round) {
-                std::u16string const id = idOf("Cn", w, round);
-                target::Processor made(repository->create(target::Processor::metaClass()));
-                made->setName(id);
-                repository->add({made}, quiet);
-                if (round % 2 == 0) {
-                    std::vector<target::Object> gone{
-                        repository->get(target::Processor::metaClass(), id)};
-                    repository->remove(gone, quietly);
-                    ledger.removed.push_back(id);
-                } else {
-                    ledger.kept.push_back(id);
-                }
+                changeNatively(*repository, idOf("Cn", w, round), round % 2 == 0,
+                               ledgers[hostThreads + w]);
             }
         });
     }
@@ -361,15 +357,7 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     for (auto& thread : threads) {
         thread.join();
     }
-    for (Ledger const& ledger : ledgers) {
-        for (std::u16string const& id : ledger.kept) {
-            EXPECT_TRUE(foundIn(first.get(), id));
-        }
-        for (std::u16string const& id : ledger.removed) {
-            EXPECT_FALSE(foundIn(second.get(), id));
-        }
-        EXPECT_FALSE(ledger.kept.empty());
-    }
+    expectWhereTheirCallsPutThem(ledgers, first.get(), second.get());
     EXPECT_EQ(nestedWrong.load(), 0);
     EXPECT_GT(gets.load(), 0);
     EXPECT_GT(subscriptions.load(), 0);

@@ -3,12 +3,15 @@
 // A virtual machine for host tests: current on the test's thread while the fixture lives, with
 // host functions defined as callables and handles to them.
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostSupport.hpp"
 #include "foundation/core/except/IException.hpp"
+#include "repository/ReaderWriterLock.hpp"
 #include "resource_core/BaseMsgID.hpp"
 #include "rhu/RHU.hpp"
 
@@ -66,6 +69,23 @@ inline std::u16string firstTextArgument(std::function<void()> const& action) {
         }
     }
     return {};
+}
+
+// Whether the machine has been asked to run the function.
+inline bool asked(RHU const& vm, std::string const& function) {
+    for (RHU::Request const& request : vm.requests()) {
+        if (request.target == function) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Until a writer has claimed a lock and turns new readers away.
+inline void waitForAWriter() {
+    while (varnock::repository::internal::ReaderWriterLock::waitingWriters() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 inline Array subscribe(zxArray_tag* handle) {

@@ -6,7 +6,6 @@
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "repository/ReaderWriterLock.hpp"
@@ -259,37 +258,40 @@ TEST(ReaderWriterLockThreadsTest, AReaderAheadOfWaitingWritersPassesOnlyAWaiting
     while (ReaderWriterLock::waitingWriters() == 0) {
         std::this_thread::yield();
     }
-    auto readerGetsIn = [&](Order order) {
+    // A reader on a thread of its own; whether it got in within a while.
+    struct Reader {
         std::atomic<bool> in{false};
-        std::thread reader([&] {
+        std::thread thread;
+    };
+    auto const readerGetsIn = [&](Reader& reader, Order order) {
+        reader.thread = std::thread([&lock, &reader, order] {
             lock.lock_shared(order);
-            in = true;
+            reader.in = true;
             lock.unlock_shared();
         });
         auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (!in.load() && std::chrono::steady_clock::now() < until) {
+        while (!reader.in.load() && std::chrono::steady_clock::now() < until) {
             std::this_thread::yield();
         }
-        bool const got = in.load();
-        return std::pair{got, std::move(reader)};
+        return reader.in.load();
     };
-    auto [behindIn, behind] = readerGetsIn(Order::BehindWaitingWriters);
-    EXPECT_FALSE(behindIn);
-    auto [aheadIn, ahead] = readerGetsIn(Order::AheadOfWaitingWriters);
-    ahead.join();
-    EXPECT_TRUE(aheadIn);
+    Reader behind;
+    EXPECT_FALSE(readerGetsIn(behind, Order::BehindWaitingWriters));
+    Reader ahead;
+    EXPECT_TRUE(readerGetsIn(ahead, Order::AheadOfWaitingWriters));
+    ahead.thread.join();
     EXPECT_FALSE(writerHolds.load());
 
     lock.unlock_shared();
     while (!writerHolds.load()) {
         std::this_thread::yield();
     }
-    auto [aheadWhileHeld, late] = readerGetsIn(Order::AheadOfWaitingWriters);
-    EXPECT_FALSE(aheadWhileHeld);
+    Reader late;
+    EXPECT_FALSE(readerGetsIn(late, Order::AheadOfWaitingWriters));
     letGo = true;
     writer.join();
-    behind.join();
-    late.join();
+    behind.thread.join();
+    late.thread.join();
     EXPECT_EQ(ReaderWriterLock::waitingWriters(), 0u);
 }
 

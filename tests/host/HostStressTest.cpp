@@ -36,6 +36,23 @@ struct Ledger {
     std::vector<std::u16string> removed;
 };
 
+// A host thread's round: adds its own processor through one repository object and finds it
+// through the other.
+void addThroughHost(zxArray_tag* mine, zxArray_tag* other, std::u16string const& id,
+                    zxArray_tag* options) {
+    Array const made = driver::call(
+        mine, "create", {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
+    driver::call(mine, "add", {made.get(), options});
+    EXPECT_TRUE(foundIn(other, id));
+}
+
+// Removes it again through the one, as found through the other.
+void removeThroughHost(zxArray_tag* mine, zxArray_tag* other, std::u16string const& id,
+                       zxArray_tag* removing) {
+    Array const stored = driver::call(other, "get", {text(u"Processor").get(), text(id).get()});
+    driver::call(mine, "remove", {stored.get(), removing});
+}
+
 // A native thread's round: adds its own processor, and removes it again when asked to.
 void changeNatively(varnock::repository::ITargetRepository& repository, std::u16string const& id,
                     bool removeAgain, Ledger& ledger) {
@@ -119,15 +136,9 @@ TEST(HostStressThreadsTest, HostCallsNativeChangesAndDeletesTogether) {
                 std::u16string const id = idOf("Sh", t, round);
                 zxArray_tag* const mine = repos[(t + round) % 2];
                 zxArray_tag* const other = repos[(t + round + 1) % 2];
-                Array const made =
-                    driver::call(mine, "create",
-                                 {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
-                driver::call(mine, "add", {made.get(), options.get()});
-                EXPECT_TRUE(foundIn(other, id));
+                addThroughHost(mine, other, id, options.get());
                 if (round % 3 == 0) {
-                    Array const stored =
-                        driver::call(other, "get", {text(u"Processor").get(), text(id).get()});
-                    driver::call(mine, "remove", {stored.get(), removing.get()});
+                    removeThroughHost(mine, other, id, removing.get());
                     ledgers[t].removed.push_back(id);
                 } else {
                     ledgers[t].kept.push_back(id);
@@ -308,17 +319,12 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
                 std::u16string const id = idOf("Cs", t, round);
                 zxArray_tag* const mine = repos[(t + round) % 2];
                 zxArray_tag* const other = repos[(t + round + 1) % 2];
-                Array const made =
-                    driver::call(mine, "create",
-                                 {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
-                driver::call(mine, "add", {made.get(), options.get()});
+                addThroughHost(mine, other, id, options.get());
                 Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
                 EXPECT_EQ(zxGetNumberOfElements(all.get()), std::size_t{boards});
                 ++gets;
                 if (round % 3 == 0) {
-                    Array const stored =
-                        driver::call(other, "get", {text(u"Processor").get(), text(id).get()});
-                    driver::call(mine, "remove", {stored.get(), removing.get()});
+                    removeThroughHost(mine, other, id, removing.get());
                     ledgers[t].removed.push_back(id);
                 } else {
                     ledgers[t].kept.push_back(id);

@@ -13,7 +13,8 @@ bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
         announceElement(element, hostClassId(ormel::ModelElement::metaClass())));
     element = ormel::ModelElement();
     // The get holds its locks until this request is done and lends them to its host code.
-    auto const lending = HostCodeForRepository::lending(LockHold::Lending::Lends::TheseHolds);
+    auto const lending =
+        std::make_shared<LockHold::Lending const>(LockHold::Lending::Lends::TheseHolds);
     LockHold::Lending::Ending const ending(*lending);
     rhu::Future<rhu::Result> future = [&] {
         rhu::RequestContext::Scope const onBehalf(lending);

@@ -26,7 +26,7 @@ void GlobalChangeCallback::operator()() const {
     // A change waits only once it has released its locks, so its host code is lent none of them;
     // called outside a change, the caller waits with what it holds, and lends it.
     bool const deferred = DeferredWork::scopeOpen();
-    auto const lending = HostCodeForRepository::lending(
+    auto const lending = std::make_shared<LockHold::Lending const>(
         deferred ? LockHold::Lending::Lends::NoHolds : LockHold::Lending::Lends::TheseHolds);
     auto future = [&] {
         rhu::RequestContext::Scope const onBehalf(lending);

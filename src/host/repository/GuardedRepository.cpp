@@ -15,7 +15,7 @@ target::Data GuardedRepository::create(ormel::meta::Class const& cls,
 
 std::vector<target::Object> GuardedRepository::add(std::vector<target::Object> const& objects,
                                                    AddOptions options) {
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     return inner->add(objects, options);
 }
 
@@ -37,23 +37,23 @@ std::vector<target::Object> GuardedRepository::get(
 }
 
 void GuardedRepository::remove(std::vector<target::Object>& objects, RemoveOptions const& options) {
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     inner->remove(objects, options);
 }
 
 void GuardedRepository::remove(std::vector<foundation::utils::Uuid>& ids,
                                RemoveOptions const& options) {
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     inner->remove(ids, options);
 }
 
 void GuardedRepository::restore() {
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     inner->restore();
 }
 
 void GuardedRepository::restore(DataSource source) {
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     inner->restore(source);
 }
 

@@ -4,12 +4,7 @@
 
 namespace varnock::repository::internal::kx {
 
-std::shared_ptr<LockHold::Lending const> HostCodeForRepository::lending(
-    LockHold::Lending::Lends what) {
-    return std::make_shared<LockHold::Lending const>(what);
-}
-
-void HostCodeForRepository::refuseChange() {
+void HostCodeForRepository::refuseExclusive() {
     // Ended or not: code still running once its lender stopped waiting is refused all the same.
     if (LockHold::Lending::actedFor()) {
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));

@@ -15,12 +15,10 @@ namespace varnock::repository::internal::kx {
 // them shared. Both are refused before anything waits, whatever other threads do meanwhile.
 class HostCodeForRepository {
 public:
-    // The context of a request for host code that the calling thread waits for; what it lends.
-    static std::shared_ptr<LockHold::Lending const> lending(LockHold::Lending::Lends what);
-
-    // std::system_error with resource_deadlock_would_occur when the calling thread runs host code
-    // for a predicate or a change callback, or code that such code asked for; nothing otherwise.
-    static void refuseChange();
+    // std::system_error with resource_deadlock_would_occur, for a change or an exclusive wait,
+    // when the calling thread runs host code for a predicate or a change callback, or code that
+    // such code asked for; nothing otherwise.
+    static void refuseExclusive();
 };
 
 }  // namespace varnock::repository::internal::kx

@@ -41,7 +41,7 @@ void SubscribeToGlobalChanges::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
     nlhs = 1;
     out[0].array = nullptr;
     // Before the counts: asking them waits for a machine, which may be waiting for this code.
-    repository::internal::kx::HostCodeForRepository::refuseChange();
+    repository::internal::kx::HostCodeForRepository::refuseExclusive();
     std::shared_ptr<rhu::RHU> const machine = HostCall::currentMachine();
     zxArray_tag* handle = in[0].array;
     // A NaN or negative count (a variable number) passes both tests.

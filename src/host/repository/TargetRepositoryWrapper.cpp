@@ -192,7 +192,7 @@ void CreateTargetRepository::defineSignature(kelvo::KvsMethodSignature* signatur
 void CreateTargetRepository::invoke(int& nlhs, kelvo::KvsValue* out, int nrhs,
                                     kelvo::KvsValue const* in) const {
     nlhs = 1;
-    HostCodeForRepository::refuseChange();
+    HostCodeForRepository::refuseExclusive();
     bool const protect = nrhs >= 1 && in[0].value != 0;
     std::unique_ptr<kelvo::factory::full::Wrappable> wrapper(new TargetRepositoryWrapper(
         std::make_shared<GuardedRepository>(varnock::repository::createTargetRepository(protect))));

@@ -44,7 +44,7 @@ void GlobalChangeCallback::operator()() const {
         LockHold::Lending::Ending const ending(*lending);
         HostCall::awaitDone(*future);
     };
-    if (!deferred || !DeferredWork::defer(wait)) {
+    if (!DeferredWork::defer(wait)) {
         wait();
     }
 }

@@ -84,25 +84,46 @@ std::shared_ptr<Lending const> lendingOnward(std::shared_ptr<Lending const> cons
     return std::make_shared<Lending const>(Lending::Lends::TheseHolds);
 }
 
+// A thread that holds a lock and lends its holds, as a thread that waits for host code does, until
+// it is destroyed: it ends the lending, then lets go.
+class Lender {
+public:
+    Lender(ReaderWriterLock& lock, LockMode mode)
+        : thread([this, &lock, mode] {
+              LockHold const hold(lock, mode);
+              lent = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
+              lends = true;
+              while (!finish.load()) {
+                  std::this_thread::sleep_for(1ms);
+              }
+              lent->end();
+          }) {
+        EXPECT_TRUE(waitFor([this] { return lends.load(); }, 10s));
+    }
+    ~Lender() {
+        finish = true;
+        thread.join();
+    }
+    Lender(Lender const&) = delete;
+    Lender& operator=(Lender const&) = delete;
+
+    std::shared_ptr<Lending const> const& lending() const { return lent; }
+
+private:
+    std::shared_ptr<Lending const> lent;
+    std::atomic<bool> lends{false};
+    std::atomic<bool> finish{false};
+    std::thread thread;
+};
+
 Outcome play(Rule const& rule) {
     ReaderWriterLock lock;
-    std::atomic<bool> finish{false};
 
-    // The holder, when it is another thread; it ends its lending before it lets go.
+    // The holder, when it is another thread.
+    std::optional<Lender> holder;
     std::shared_ptr<Lending const> lent;
-    std::atomic<bool> holderHolds{false};
-    std::thread holder;
     if (rule.holder != Holder::Nobody && rule.holder != Holder::Asker) {
-        holder = std::thread([&] {
-            LockHold const hold(lock, rule.held);
-            lent = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
-            holderHolds = true;
-            while (!finish.load()) {
-                std::this_thread::sleep_for(1ms);
-            }
-            lent->end();
-        });
-        EXPECT_TRUE(waitFor([&] { return holderHolds.load(); }, 10s));
+        lent = holder.emplace(lock, rule.held).lending();
     }
 
     std::shared_ptr<Lending const> actedFor;
@@ -177,10 +198,7 @@ Outcome play(Rule const& rule) {
                 rule.expected == Outcome::Waits ? 200ms : 10s)) {
         outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
     }
-    finish = true;
-    if (holder.joinable()) {
-        holder.join();
-    }
+    holder.reset();
     asker.join();
     if (writer.joinable()) {
         writer.join();
@@ -244,18 +262,7 @@ TEST(LockHoldThreadsTest, ReadersActingForLendersNeverMeetAWriter) {
     std::atomic<int> torn{0};
     std::atomic<bool> stop{false};
     // Readers act for a thread that holds another lock while they run, as host code for a get does.
-    std::shared_ptr<Lending const> lending;
-    std::atomic<bool> lends{false};
-    std::thread lender([&] {
-        LockHold const hold(other, LockMode::Shared);
-        lending = std::make_shared<Lending const>(Lending::Lends::TheseHolds);
-        lends = true;
-        while (!stop.load()) {
-            std::this_thread::sleep_for(1ms);
-        }
-        lending->end();
-    });
-    ASSERT_TRUE(waitFor([&] { return lends.load(); }, 10s));
+    Lender const lender(other, LockMode::Shared);
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&] {
@@ -269,7 +276,7 @@ TEST(LockHoldThreadsTest, ReadersActingForLendersNeverMeetAWriter) {
     }
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
-            rhu::RequestContext::Scope const actingFor(lending);
+            rhu::RequestContext::Scope const actingFor(lender.lending());
             while (!stop.load()) {
                 LockHold const hold(lock, LockMode::Shared);
                 if (first != second) {
@@ -284,7 +291,6 @@ TEST(LockHoldThreadsTest, ReadersActingForLendersNeverMeetAWriter) {
     for (std::size_t t = 2; t < threads.size(); ++t) {
         threads[t].join();
     }
-    lender.join();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(first, 6000);
     EXPECT_EQ(second, 6000);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace varnock::repository::internal {
@@ -12,8 +14,6 @@ namespace {
 struct Held {
     ReaderWriterLock* lock;
     LockMode mode;
-    // Held shared through a lender's hold, without locking.
-    bool borrowed;
     // Holds of this thread that share the one acquisition (shared ones only).
     std::uint32_t depth;
 };
@@ -40,17 +40,156 @@ Held* find(std::vector<Held>& held, ReaderWriterLock const* lock) {
 
 enum class Lent : std::uint8_t { None, Shared, Exclusive };
 
+ReaderWriterLock::Waiter& waiterOfThisThread() {
+    thread_local ReaderWriterLock::Waiter waiter;
+    return waiter;
+}
+
 }  // namespace
+
+// What the lendings a thread acts for say of one lock.
+struct LockHold::Answer {
+    Lent strongest = Lent::None;
+    // It acts for a lending that has not ended.
+    bool open = false;
+
+    bool refuses(LockMode mode) const {
+        return strongest == Lent::Exclusive ||
+               (strongest == Lent::Shared && mode == LockMode::Exclusive);
+    }
+};
+
+// Which thread waits for which: a thread that waits for a runner is one of the runner's waiters.
+// Only waits whose request is not yet done count; one whose request is not yet made may be done
+// already, so an answer that rests on it is asked again once it is made (at once: its maker is
+// between the record and the request and waits for nothing).
+struct LockHold::Wait::Graph {
+    struct Node {
+        std::vector<Wait const*> out;
+        std::vector<Wait const*> in;
+        // Where the thread waits for a lock, so that a new waiter can have it look again.
+        ReaderWriterLock::Waiter* blocked = nullptr;
+
+        bool empty() const { return out.empty() && in.empty() && blocked == nullptr; }
+    };
+
+    std::mutex mutex;
+    std::unordered_map<std::thread::id, Node> nodes;
+
+    // Never destroyed: machines' threads may still wait while statics are destroyed.
+    static Graph& instance() {
+        static Graph* const graph = new Graph;
+        return *graph;
+    }
+
+    void forget(std::thread::id thread) {
+        auto const it = nodes.find(thread);
+        if (it != nodes.end() && it->second.empty()) {
+            nodes.erase(it);
+        }
+    }
+
+    static void unlink(std::vector<Wait const*>& waits, Wait const* wait) {
+        waits.erase(std::find(waits.begin(), waits.end(), wait));
+    }
+
+    // Whether from waits, through runners, for to: over open waits, and unmade ones if asked.
+    bool reaches(std::thread::id from, std::thread::id to, bool unmadeToo) const {
+        std::vector<std::thread::id> todo{from};
+        std::vector<std::thread::id> seen{from};
+        while (!todo.empty()) {
+            std::thread::id const thread = todo.back();
+            todo.pop_back();
+            if (thread == to) {
+                return true;
+            }
+            auto const it = nodes.find(thread);
+            if (it == nodes.end()) {
+                continue;
+            }
+            for (Wait const* wait : it->second.out) {
+                State const state = wait->state();
+                if (state == State::Done || (state == State::Unmade && !unmadeToo)) {
+                    continue;
+                }
+                if (std::find(seen.begin(), seen.end(), wait->runner) == seen.end()) {
+                    seen.push_back(wait->runner);
+                    todo.push_back(wait->runner);
+                }
+            }
+        }
+        return false;
+    }
+
+    // Has the runner, and every thread it waits for in turn, look at its lock wait again.
+    void interruptFrom(std::thread::id runner) {
+        std::vector<std::thread::id> todo{runner};
+        std::vector<std::thread::id> seen{runner};
+        while (!todo.empty()) {
+            auto const it = nodes.find(todo.back());
+            todo.pop_back();
+            if (it == nodes.end()) {
+                continue;
+            }
+            if (it->second.blocked != nullptr) {
+                it->second.blocked->interrupt();
+            }
+            for (Wait const* wait : it->second.out) {
+                if (std::find(seen.begin(), seen.end(), wait->runner) == seen.end()) {
+                    seen.push_back(wait->runner);
+                    todo.push_back(wait->runner);
+                }
+            }
+        }
+    }
+
+    // Adds what the thread's waiters lend, and what they act for through their own waiters: to
+    // certain over open waits only, to all over unmade ones too.
+    void answerFor(std::thread::id thread, ReaderWriterLock const* lock, Answer& certain,
+                   Answer& all) const {
+        struct Visit {
+            std::thread::id thread;
+            // Reached through a wait not yet made.
+            bool unsure;
+        };
+        std::vector<Visit> todo{{thread, false}};
+        std::vector<Visit> seen{{thread, false}};
+        while (!todo.empty()) {
+            Visit const visit = todo.back();
+            todo.pop_back();
+            auto const it = nodes.find(visit.thread);
+            if (it == nodes.end()) {
+                continue;
+            }
+            for (Wait const* wait : it->second.in) {
+                State const state = wait->state();
+                if (state == State::Done) {
+                    continue;
+                }
+                bool const unsure = visit.unsure || state == State::Unmade;
+                lentBy(wait->lending.get(), lock, all);
+                if (!unsure) {
+                    lentBy(wait->lending.get(), lock, certain);
+                }
+                // Looked at already, at least as surely.
+                if (std::any_of(seen.begin(), seen.end(), [&](Visit const& s) {
+                        return s.thread == wait->waiter && (!s.unsure || unsure);
+                    })) {
+                    continue;
+                }
+                seen.push_back({wait->waiter, unsure});
+                todo.push_back({wait->waiter, unsure});
+            }
+        }
+    }
+};
 
 LockHold::Lending::Lending(Lends what) : onward(actedFor()) {
     if (what == Lends::NoHolds) {
         return;
     }
-    // Borrowed holds are lent on through onward, as long as the lending they came from lasts.
     for (Held const& held : heldByThisThread()) {
-        if (!held.borrowed) {
-            holds.push_back({held.lock, held.mode});
-        }
+        holds.push_back({held.lock, held.mode});
     }
 }
 
@@ -60,6 +199,98 @@ void LockHold::Lending::end() const noexcept {
 
 std::shared_ptr<LockHold::Lending const> LockHold::Lending::actedFor() {
     return std::dynamic_pointer_cast<Lending const>(rhu::RequestContext::current());
+}
+
+// The lendings up to the first that has ended; a null lock asks only whether any is open.
+void LockHold::lentBy(Lending const* lending, ReaderWriterLock const* lock, Answer& answer) {
+    for (; lending != nullptr; lending = lending->onward.get()) {
+        if (lending->ended.load(std::memory_order_acquire)) {
+            return;
+        }
+        answer.open = true;
+        for (Lending::Hold const& hold : lending->holds) {
+            if (hold.lock == lock) {
+                answer.strongest =
+                    std::max(answer.strongest,
+                             hold.mode == LockMode::Exclusive ? Lent::Exclusive : Lent::Shared);
+            }
+        }
+    }
+}
+
+bool LockHold::Lending::anyActedFor() {
+    if (actedFor()) {
+        return true;
+    }
+    // Only a machine's thread is waited for.
+    if (!rhu::RHU::onAMachinesThread()) {
+        return false;
+    }
+    Wait::Graph& graph = Wait::Graph::instance();
+    for (;;) {
+        Answer certain;
+        Answer all;
+        {
+            std::lock_guard const guard(graph.mutex);
+            graph.answerFor(std::this_thread::get_id(), nullptr, certain, all);
+        }
+        if (certain.open || !all.open) {
+            return certain.open;
+        }
+        std::this_thread::yield();
+    }
+}
+
+LockHold::Wait::Wait(std::thread::id runner, std::shared_ptr<Lending const> lending)
+    : waiter(std::this_thread::get_id()), runner(runner), lending(std::move(lending)) {
+    if (runner == std::thread::id() || runner == waiter) {
+        return;
+    }
+    Graph& graph = Graph::instance();
+    for (;;) {
+        {
+            std::lock_guard const guard(graph.mutex);
+            if (graph.reaches(runner, waiter, false)) {
+                refuse();
+            }
+            if (!graph.reaches(runner, waiter, true)) {
+                graph.nodes[waiter].out.push_back(this);
+                graph.nodes[runner].in.push_back(this);
+                recorded = true;
+                graph.interruptFrom(runner);
+                return;
+            }
+        }
+        std::this_thread::yield();
+    }
+}
+
+LockHold::Wait::~Wait() {
+    if (!recorded) {
+        return;
+    }
+    Graph& graph = Graph::instance();
+    std::lock_guard const guard(graph.mutex);
+    Graph::unlink(graph.nodes[waiter].out, this);
+    Graph::unlink(graph.nodes[runner].in, this);
+    graph.forget(waiter);
+    graph.forget(runner);
+}
+
+void LockHold::Wait::requested(rhu::Future<rhu::Result> const& made) {
+    if (!recorded) {
+        return;
+    }
+    Graph& graph = Graph::instance();
+    std::lock_guard const guard(graph.mutex);
+    future = &made;
+}
+
+LockHold::Wait::State LockHold::Wait::state() const {
+    if (future == nullptr) {
+        return State::Unmade;
+    }
+    return future->valid() && !future->is_ready() ? State::Open : State::Done;
 }
 
 LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
@@ -75,46 +306,73 @@ LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
     held.reserve(held.size() + 1);
     // A lock the thread can take at once it simply takes; the lendings are asked only otherwise.
     if (mode == LockMode::Shared && lock.try_lock_shared()) {
-        held.push_back({&lock, mode, false, 1});
+        held.push_back({&lock, mode, 1});
         return;
     }
-    // The strongest hold of the lock among the lenders this thread acts for, up to the first
-    // lending that has ended; open when it acts for one that has not.
-    bool open = false;
-    Lent strongest = Lent::None;
-    std::shared_ptr<Lending const> const first = Lending::actedFor();
-    for (Lending const* lending = first.get(); lending != nullptr;
-         lending = lending->onward.get()) {
-        if (lending->ended.load(std::memory_order_acquire)) {
-            break;
-        }
-        open = true;
-        for (Lending::Hold const& hold : lending->holds) {
-            if (hold.lock == &lock) {
-                strongest = std::max(
-                    strongest, hold.mode == LockMode::Exclusive ? Lent::Exclusive : Lent::Shared);
-            }
-        }
-    }
-    switch (strongest) {
-        case Lent::Exclusive:
+    std::shared_ptr<Lending const> const context = Lending::actedFor();
+    auto const order = [](Answer const& answer) {
+        return answer.open ? ReaderWriterLock::ReaderOrder::AheadOfWaitingWriters
+                           : ReaderWriterLock::ReaderOrder::BehindWaitingWriters;
+    };
+    if (!rhu::RHU::onAMachinesThread()) {
+        // No thread waits for this one but through its request's context, which cannot change.
+        Answer answer;
+        lentBy(context.get(), &lock, answer);
+        if (answer.refuses(mode)) {
             refuse();
-        case Lent::Shared:
-            if (mode == LockMode::Exclusive) {
+        }
+        if (mode == LockMode::Exclusive) {
+            lock.lock();
+        } else {
+            lock.lock_shared(order(answer));
+        }
+        held.push_back({&lock, mode, 1});
+        return;
+    }
+    // A machine's thread: a thread may start waiting for it while it waits for the lock.
+    ReaderWriterLock::Waiter& waiter = waiterOfThisThread();
+    Wait::Graph& graph = Wait::Graph::instance();
+    std::thread::id const self = std::this_thread::get_id();
+    // Until the wait ends, a new waiter of this thread has it look again.
+    struct Published {
+        Wait::Graph& graph;
+        std::thread::id self;
+        ~Published() {
+            std::lock_guard const guard(graph.mutex);
+            graph.nodes[self].blocked = nullptr;
+            graph.forget(self);
+        }
+    };
+    for (;;) {
+        waiter.clear();
+        Answer certain;
+        lentBy(context.get(), &lock, certain);
+        Answer all = certain;
+        {
+            std::lock_guard const guard(graph.mutex);
+            graph.answerFor(self, &lock, certain, all);
+            if (certain.refuses(mode)) {
                 refuse();
             }
-            held.push_back({&lock, LockMode::Shared, true, 1});
-            return;
-        case Lent::None:
+            if (!all.refuses(mode)) {
+                graph.nodes[self].blocked = &waiter;
+            }
+        }
+        if (all.refuses(mode)) {
+            std::this_thread::yield();
+            continue;
+        }
+        bool had = false;
+        {
+            Published const published{graph, self};
+            had = mode == LockMode::Exclusive ? lock.lock(waiter)
+                                              : lock.lock_shared(order(all), waiter);
+        }
+        if (had) {
             break;
+        }
     }
-    if (mode == LockMode::Exclusive) {
-        lock.lock();
-    } else {
-        lock.lock_shared(open ? ReaderWriterLock::ReaderOrder::AheadOfWaitingWriters
-                              : ReaderWriterLock::ReaderOrder::BehindWaitingWriters);
-    }
-    held.push_back({&lock, mode, false, 1});
+    held.push_back({&lock, mode, 1});
 }
 
 LockHold::~LockHold() {
@@ -125,9 +383,6 @@ LockHold::~LockHold() {
     }
     Held const gone = *mine;
     held.erase(held.begin() + static_cast<std::ptrdiff_t>(mine - held.data()));
-    if (gone.borrowed) {
-        return;
-    }
     if (gone.mode == LockMode::Exclusive) {
         lock.unlock();
     } else {

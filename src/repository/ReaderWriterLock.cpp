@@ -34,12 +34,73 @@ std::size_t slotOfThisThread(std::size_t count) {
 
 std::atomic<std::uint32_t> waitingWriterCount{0};
 
-void wake(std::atomic<std::uint32_t>& counter) {
-    counter.fetch_add(1, std::memory_order_seq_cst);
-    counter.notify_all();
+}  // namespace
+
+void ReaderWriterLock::Waiter::interrupt() {
+    interrupted.store(true, std::memory_order_seq_cst);
+    word.fetch_add(1, std::memory_order_seq_cst);
+    word.notify_one();
 }
 
-}  // namespace
+// Wakes the threads waiting on the counter, and every waiter, whose own word is what it waits on.
+void ReaderWriterLock::wake(std::atomic<std::uint32_t>& counter) {
+    counter.fetch_add(1, std::memory_order_seq_cst);
+    counter.notify_all();
+    if (waiterCount.load(std::memory_order_seq_cst) == 0) {
+        return;
+    }
+    std::lock_guard const guard(waitersMutex);
+    for (Waiter* waiter = waiters; waiter != nullptr; waiter = waiter->next) {
+        waiter->word.fetch_add(1, std::memory_order_seq_cst);
+        waiter->word.notify_one();
+    }
+}
+
+// Until ready() holds, reading what it waits on before each look, so that a wake between the two
+// ends the wait at once. With a waiter, also until that waiter is interrupted (false): it then
+// waits on its word, linked in first, so that a wake that does not see it linked came before its
+// look.
+template <class Ready>
+bool ReaderWriterLock::await(std::atomic<std::uint32_t>& counter, Ready ready, Waiter* waiter) {
+    if (waiter == nullptr) {
+        for (;;) {
+            auto const seen = counter.load(std::memory_order_seq_cst);
+            if (ready()) {
+                return true;
+            }
+            counter.wait(seen, std::memory_order_seq_cst);
+        }
+    }
+    {
+        std::lock_guard const guard(waitersMutex);
+        waiter->previous = nullptr;
+        waiter->next = waiters;
+        if (waiters != nullptr) {
+            waiters->previous = waiter;
+        }
+        waiters = waiter;
+        waiterCount.fetch_add(1, std::memory_order_seq_cst);
+    }
+    bool readied = false;
+    for (;;) {
+        auto const seen = waiter->word.load(std::memory_order_seq_cst);
+        if (ready()) {
+            readied = true;
+            break;
+        }
+        if (waiter->interrupted.load(std::memory_order_seq_cst)) {
+            break;
+        }
+        waiter->word.wait(seen, std::memory_order_seq_cst);
+    }
+    std::lock_guard const guard(waitersMutex);
+    (waiter->previous != nullptr ? waiter->previous->next : waiters) = waiter->next;
+    if (waiter->next != nullptr) {
+        waiter->next->previous = waiter->previous;
+    }
+    waiterCount.fetch_sub(1, std::memory_order_seq_cst);
+    return readied;
+}
 
 ReaderWriterLock::ReaderWriterLock() {
     VARNOCK_TSAN(__tsan_mutex_create(this, 0));
@@ -55,6 +116,14 @@ ReaderWriterLock::~ReaderWriterLock() {
 // two ends its wait at once. A reader ahead of waiting writers looks only for a writer that holds
 // the lock, which looks for readers again after saying so.
 void ReaderWriterLock::lock_shared(ReaderOrder order) {
+    lockShared(order, nullptr);
+}
+
+bool ReaderWriterLock::lock_shared(ReaderOrder order, Waiter& waiter) {
+    return lockShared(order, &waiter);
+}
+
+bool ReaderWriterLock::lockShared(ReaderOrder order, Waiter* waiter) {
     VARNOCK_TSAN(__tsan_mutex_pre_lock(this, VARNOCK_TSAN_READ));
     std::atomic<bool> const& gate = order == ReaderOrder::BehindWaitingWriters ? writing : held;
     Slot& slot = slots[slotOfThisThread(slotCount)];
@@ -62,21 +131,21 @@ void ReaderWriterLock::lock_shared(ReaderOrder order) {
         slot.readers.fetch_add(1, std::memory_order_seq_cst);
         if (!gate.load(std::memory_order_seq_cst)) {
             VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ, 0));
-            return;
+            return true;
         }
         leaveSlot(slot);
+        bool waited = false;
         try {
             refuseTheOwner();
+            waited = await(
+                released, [&] { return !gate.load(std::memory_order_seq_cst); }, waiter);
         } catch (...) {
             VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_FAILED, 0));
             throw;
         }
-        for (;;) {
-            auto const seen = released.load(std::memory_order_seq_cst);
-            if (!gate.load(std::memory_order_seq_cst)) {
-                break;
-            }
-            released.wait(seen, std::memory_order_seq_cst);
+        if (!waited) {
+            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_READ | VARNOCK_TSAN_FAILED, 0));
+            return false;
         }
     }
 }
@@ -116,35 +185,37 @@ void ReaderWriterLock::refuseTheOwner() const {
 }
 
 // One writer at a time: raising the flag claims the lock and turns new readers away at once.
-void ReaderWriterLock::claim() {
-    for (;;) {
-        auto const seen = released.load(std::memory_order_seq_cst);
-        bool expected = false;
-        if (writing.compare_exchange_strong(expected, true, std::memory_order_seq_cst)) {
-            return;
-        }
-        released.wait(seen, std::memory_order_seq_cst);
-    }
+bool ReaderWriterLock::claim(Waiter* waiter) {
+    return await(
+        released,
+        [this] {
+            bool expected = false;
+            return writing.compare_exchange_strong(expected, true, std::memory_order_seq_cst);
+        },
+        waiter);
 }
 
-void ReaderWriterLock::waitForReaders() {
+bool ReaderWriterLock::waitForReaders(Waiter* waiter) {
     bool counted = false;
+    bool gone = true;
     for (Slot& slot : slots) {
-        for (;;) {
-            auto const seen = left.load(std::memory_order_seq_cst);
-            if (slot.readers.load(std::memory_order_seq_cst) == 0) {
-                break;
-            }
-            if (!counted) {
-                counted = true;
-                waitingWriterCount.fetch_add(1, std::memory_order_relaxed);
-            }
-            left.wait(seen, std::memory_order_seq_cst);
+        auto const empty = [&slot] { return slot.readers.load(std::memory_order_seq_cst) == 0; };
+        if (empty()) {
+            continue;
+        }
+        if (!counted) {
+            counted = true;
+            waitingWriterCount.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (!await(left, empty, waiter)) {
+            gone = false;
+            break;
         }
     }
     if (counted) {
         waitingWriterCount.fetch_sub(1, std::memory_order_relaxed);
     }
+    return gone;
 }
 
 bool ReaderWriterLock::noReaders() const {
@@ -161,12 +232,27 @@ std::uint32_t ReaderWriterLock::waitingWriters() {
 }
 
 void ReaderWriterLock::lock() {
+    lockExclusive(nullptr);
+}
+
+bool ReaderWriterLock::lock(Waiter& waiter) {
+    return lockExclusive(&waiter);
+}
+
+bool ReaderWriterLock::lockExclusive(Waiter* waiter) {
     refuseTheOwner();
     VARNOCK_TSAN(__tsan_mutex_pre_lock(this, 0));
-    claim();
+    if (!claim(waiter)) {
+        VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
+        return false;
+    }
     owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     for (;;) {
-        waitForReaders();
+        if (!waitForReaders(waiter)) {
+            release();
+            VARNOCK_TSAN(__tsan_mutex_post_lock(this, VARNOCK_TSAN_FAILED, 0));
+            return false;
+        }
         held.store(true, std::memory_order_seq_cst);
         if (noReaders()) {
             break;
@@ -176,6 +262,7 @@ void ReaderWriterLock::lock() {
         wake(released);
     }
     VARNOCK_TSAN(__tsan_mutex_post_lock(this, 0, 0));
+    return true;
 }
 
 bool ReaderWriterLock::try_lock() {

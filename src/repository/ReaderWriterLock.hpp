@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 namespace varnock::repository::internal {
@@ -25,6 +26,8 @@ namespace varnock::repository::internal {
 // - No fork while it is held: the child would inherit counts of threads it does not have.
 // - A reader may be let in ahead of writers that wait (AheadOfWaitingWriters), for a reader that
 //   the waiting writer's own wait depends on; it still waits while a writer holds the lock.
+// - A wait given a Waiter ends early, holding nothing, when another thread interrupts that
+//   waiter: the waiting thread's reasons to wait may have changed meanwhile.
 //
 // Under ThreadSanitizer it is announced as a reader/writer mutex, so that lock-order inversions
 // with it are reported.
@@ -33,17 +36,41 @@ public:
     // Where a new reader stands against a writer that waits for the readers in to leave.
     enum class ReaderOrder : std::uint8_t { BehindWaitingWriters, AheadOfWaitingWriters };
 
+    // A thread's own wake-up for its waits, which another thread may end early (interrupt).
+    class Waiter {
+    public:
+        Waiter() = default;
+        Waiter(Waiter const&) = delete;
+        Waiter& operator=(Waiter const&) = delete;
+
+        // Ends the wait the owner is in, or its next one; from any thread.
+        void interrupt();
+        // Called by the owner before it looks at its reasons to wait, so that an interruption
+        // made after that look still ends the wait that follows.
+        void clear() { interrupted.store(false, std::memory_order_seq_cst); }
+
+    private:
+        friend class ReaderWriterLock;
+        std::atomic<std::uint32_t> word{0};
+        std::atomic<bool> interrupted{false};
+        Waiter* next = nullptr;
+        Waiter* previous = nullptr;
+    };
+
     ReaderWriterLock();
     ~ReaderWriterLock();
     ReaderWriterLock(ReaderWriterLock const&) = delete;
     ReaderWriterLock& operator=(ReaderWriterLock const&) = delete;
 
     void lock();
+    // False, holding nothing, when the waiter was interrupted before the lock was had.
+    bool lock(Waiter& waiter);
     bool try_lock();
     void unlock();
 
     void lock_shared() { lock_shared(ReaderOrder::BehindWaitingWriters); }
     void lock_shared(ReaderOrder order);
+    bool lock_shared(ReaderOrder order, Waiter& waiter);
     bool try_lock_shared();
     void unlock_shared();
 
@@ -59,8 +86,14 @@ private:
         std::atomic<std::uint32_t> readers{0};
     };
 
-    void claim();
-    void waitForReaders();
+    // The waits end false only when the waiter, if any, is interrupted.
+    bool lockShared(ReaderOrder order, Waiter* waiter);
+    bool lockExclusive(Waiter* waiter);
+    bool claim(Waiter* waiter);
+    bool waitForReaders(Waiter* waiter);
+    template <class Ready>
+    bool await(std::atomic<std::uint32_t>& counter, Ready ready, Waiter* waiter);
+    void wake(std::atomic<std::uint32_t>& counter);
     bool noReaders() const;
     void release();
     void leaveSlot(Slot& slot);
@@ -78,6 +111,11 @@ private:
     // when a reader leaves while a writer waits (that writer waits on it).
     alignas(lineSize) std::atomic<std::uint32_t> released{0};
     std::atomic<std::uint32_t> left{0};
+    // Waiters wait on their own word, so that one can be woken alone; every wake above wakes
+    // them too. Linked in under the mutex, which is held for nothing but the list.
+    std::atomic<std::uint32_t> waiterCount{0};
+    std::mutex waitersMutex;
+    Waiter* waiters = nullptr;
 };
 
 }  // namespace varnock::repository::internal

@@ -16,12 +16,8 @@ bool FunctionHandlePredicate::operator()(ormel::ModelElement element) const {
     auto const lending =
         std::make_shared<LockHold::Lending const>(LockHold::Lending::Lends::TheseHolds);
     LockHold::Lending::Ending const ending(*lending);
-    rhu::Future<rhu::Result> future = [&] {
-        rhu::RequestContext::Scope const onBehalf(lending);
-        return machine->feval("feval", {handle, object.get()}, 1, cmddistributor::RunOptions(),
-                              machine->createRequestID());
-    }();
-    rhu::Outputs const outputs = HostCall::awaitOutputs(future, "feval");
+    HostCall::Request request(*machine, "feval", {handle, object.get()}, 1, lending);
+    rhu::Outputs const outputs = HostCall::awaitOutputs(request.future(), "feval");
     if (outputs.empty() || !outputs.front() || zxIsEmpty(outputs.front().get()) ||
         zxGetClassID(outputs.front().get()) != zxLOGICAL_CLASS) {
         HostCall::wrongResult("feval");

@@ -28,21 +28,20 @@ void GlobalChangeCallback::operator()() const {
     bool const deferred = DeferredWork::scopeOpen();
     auto const lending = std::make_shared<LockHold::Lending const>(
         deferred ? LockHold::Lending::Lends::NoHolds : LockHold::Lending::Lends::TheseHolds);
-    auto future = [&] {
-        rhu::RequestContext::Scope const onBehalf(lending);
-        return std::make_shared<rhu::Future<rhu::Result>>(machine->feval(
-            "feval", {handle}, 0, cmddistributor::RunOptions(), machine->createRequestID()));
-    }();
-    if (!future->valid()) {
+    // Recorded as this thread's wait from the request on, also while the wait is deferred: the
+    // change waits once it has released its locks.
+    auto const request = std::make_shared<HostCall::Request>(
+        *machine, "feval", rhu::RHU::Arguments{handle}, 0, lending);
+    if (!request->future().valid()) {
         throw boost::future_uninitialized();
     }
     // The handle must outlive the request even when the core drops this callback meanwhile.
     intrusive_ptr_add_ref(handle);
     std::shared_ptr<zxArray_tag> const held(handle,
                                             [](zxArray_tag* h) { intrusive_ptr_release(h); });
-    auto wait = [future, held, lending] {
+    auto wait = [request, held, lending] {
         LockHold::Lending::Ending const ending(*lending);
-        HostCall::awaitDone(*future);
+        HostCall::awaitDone(request->future());
     };
     if (!DeferredWork::defer(wait)) {
         wait();

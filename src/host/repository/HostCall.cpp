@@ -1,5 +1,6 @@
 #include "host/repository/HostCall.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +18,21 @@ std::shared_ptr<rhu::RHU> HostCall::currentMachine() {
         raiseInternal<std::runtime_error>(internal_errors::NoCurrentMachine);
     }
     return machine;
+}
+
+HostCall::Request::Request(rhu::RHU& machine, std::string const& function,
+                           rhu::RHU::Arguments const& arguments, std::uint64_t nargout,
+                           std::shared_ptr<LockHold::Lending const> const& lending)
+    : wait(machine.workerThread(), lending) {
+    {
+        std::optional<rhu::RequestContext::Scope> onBehalf;
+        if (lending) {
+            onBehalf.emplace(lending);
+        }
+        made = machine.feval(function, arguments, nargout, cmddistributor::RunOptions(),
+                             machine.createRequestID());
+    }
+    wait.requested(made);
 }
 
 void HostCall::awaitDone(rhu::Future<rhu::Result>& future) {
@@ -39,9 +55,8 @@ rhu::Outputs HostCall::awaitOutputs(rhu::Future<rhu::Result>& future, std::strin
 
 double HostCall::evaluateHandleCount(rhu::RHU& machine, std::string const& function,
                                      zxArray_tag* handle) {
-    rhu::Future<rhu::Result> future = machine.feval(
-        function, {handle}, 1, cmddistributor::RunOptions(), machine.createRequestID());
-    rhu::Outputs const outputs = awaitOutputs(future, function);
+    Request request(machine, function, {handle}, 1, nullptr);
+    rhu::Outputs const outputs = awaitOutputs(request.future(), function);
     if (outputs.empty() || !outputs.front() || zxIsEmpty(outputs.front().get()) ||
         zxGetClassID(outputs.front().get()) != zxDOUBLE_CLASS) {
         wrongResult(function);

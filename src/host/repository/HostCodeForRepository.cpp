@@ -6,7 +6,7 @@ namespace varnock::repository::internal::kx {
 
 void HostCodeForRepository::refuseExclusive() {
     // Ended or not: code still running once its lender stopped waiting is refused all the same.
-    if (LockHold::Lending::actedFor()) {
+    if (LockHold::Lending::anyActedFor()) {
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     }
 }

@@ -18,6 +18,7 @@ namespace {
 
 thread_local std::shared_ptr<RHU> currentMachine;
 thread_local std::shared_ptr<RequestContext const> currentContext;
+thread_local bool machinesThread = false;
 
 bool isCountFunction(std::string const& name) {
     return name == "nargin" || name == "nargout";
@@ -155,6 +156,7 @@ struct RHU::Impl {
     }
 
     void work() {
+        machinesThread = true;
         for (;;) {
             std::function<void()> job;
             {
@@ -293,6 +295,10 @@ void RHU::setFault(Fault fault) {
 
 std::thread::id RHU::workerThread() const {
     return impl_->workerId;
+}
+
+bool RHU::onAMachinesThread() {
+    return machinesThread;
 }
 
 }  // namespace rhu

@@ -168,6 +168,8 @@ public:
 
     // The machine's own thread (none in inline mode).
     std::thread::id workerThread() const;
+    // Whether the calling thread is some machine's own thread.
+    static bool onAMachinesThread();
 
     struct Impl;
 

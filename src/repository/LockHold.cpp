@@ -73,6 +73,9 @@ struct LockHold::Wait::Graph {
         bool empty() const { return out.empty() && in.empty() && blocked == nullptr; }
     };
 
+    // Few threads wait for each other at a time.
+    using Threads = boost::container::small_vector<std::thread::id, 8>;
+
     std::mutex mutex;
     std::unordered_map<std::thread::id, Node> nodes;
 
@@ -95,8 +98,8 @@ struct LockHold::Wait::Graph {
 
     // Whether from waits, through runners, for to: over open waits, and unmade ones if asked.
     bool reaches(std::thread::id from, std::thread::id to, bool unmadeToo) const {
-        std::vector<std::thread::id> todo{from};
-        std::vector<std::thread::id> seen{from};
+        Threads todo{from};
+        Threads seen{from};
         while (!todo.empty()) {
             std::thread::id const thread = todo.back();
             todo.pop_back();
@@ -123,8 +126,8 @@ struct LockHold::Wait::Graph {
 
     // Has the runner, and every thread it waits for in turn, look at its lock wait again.
     void interruptFrom(std::thread::id runner) {
-        std::vector<std::thread::id> todo{runner};
-        std::vector<std::thread::id> seen{runner};
+        Threads todo{runner};
+        Threads seen{runner};
         while (!todo.empty()) {
             auto const it = nodes.find(todo.back());
             todo.pop_back();
@@ -152,8 +155,8 @@ struct LockHold::Wait::Graph {
             // Reached through a wait not yet made.
             bool unsure;
         };
-        std::vector<Visit> todo{{thread, false}};
-        std::vector<Visit> seen{{thread, false}};
+        boost::container::small_vector<Visit, 8> todo{{thread, false}};
+        boost::container::small_vector<Visit, 8> seen{{thread, false}};
         while (!todo.empty()) {
             Visit const visit = todo.back();
             todo.pop_back();

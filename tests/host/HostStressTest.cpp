@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,10 +74,10 @@ void changeNatively(varnock::repository::ITargetRepository& repository, std::u16
     ledger.removed.push_back(id);
 }
 
-// Every thread kept some objects, each is found through one repository object, and none it
-// removed is found through the other.
+// Every thread kept some objects (unless its changes may all be refused), each is found through
+// one repository object, and none it removed is found through the other.
 void expectWhereTheirCallsPutThem(std::vector<Ledger> const& ledgers, zxArray_tag* first,
-                                  zxArray_tag* second) {
+                                  zxArray_tag* second, bool everyOneKeeps = true) {
     for (Ledger const& ledger : ledgers) {
         for (std::u16string const& id : ledger.kept) {
             EXPECT_TRUE(foundIn(first, id));
@@ -83,7 +85,7 @@ void expectWhereTheirCallsPutThem(std::vector<Ledger> const& ledgers, zxArray_ta
         for (std::u16string const& id : ledger.removed) {
             EXPECT_FALSE(foundIn(second, id));
         }
-        EXPECT_FALSE(ledger.kept.empty());
+        EXPECT_TRUE(!everyOneKeeps || !ledger.kept.empty());
     }
 }
 
@@ -368,6 +370,205 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     EXPECT_GT(gets.load(), 0);
     EXPECT_GT(subscriptions.load(), 0);
     EXPECT_GT(callbacks.load(), 0);
+}
+
+// Sixteen threads on three machines whose chains cross: predicates nest gets into any other
+// machine, so some waits would close a cycle and are refused; predicate code also starts requests
+// it does not wait for and copies stored objects through the sandbox; code the machines run for no
+// repository call changes repositories, refused while a get waits for its machine; native writers,
+// subscribers and new repositories wait for the locks the gets hold. Nothing may hang, every
+// refusal is resource_deadlock_would_occur, and each thread's objects end where its calls put them.
+TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
+    support::Watchdog const watchdog(300s, "crossing chains on three machines");
+    bq::i18n::fold_key(u"warm-up");
+    Array const first = repository();
+    Array const second = repository();
+    zxArray_tag* const repos[] = {first.get(), second.get()};
+    constexpr int machineCount = 3;
+    std::vector<std::shared_ptr<RHU>> machines;
+    for (int m = 0; m < machineCount; ++m) {
+        machines.push_back(RHU::create());
+    }
+    {
+        auto const native = varnock::repository::createTargetRepository(false);
+        varnock::repository::AddOptions quiet;
+        quiet.SuppressOutput = true;
+        quiet.DataSource = varnock::repository::DataSource::TargetRepositoryLegacy;
+        target::Board board(native->create(target::Board::metaClass()));
+        board->setName(u"CcBoard");
+        native->add({board}, quiet);
+        quiet.DataSource = varnock::repository::DataSource::Session;
+        target::FPGA fpga(native->create(target::FPGA::metaClass()));
+        fpga->setName(u"CcFpga");
+        native->add({fpga}, quiet);
+    }
+
+    std::atomic<unsigned> turn{0};
+    std::atomic<int> refusals{0};
+    std::atomic<int> nestedWrong{0};
+    // Every failure of a nested call must be a refusal.
+    auto const refusedOnly = [&](std::function<void()> const& call) {
+        try {
+            call();
+            return false;
+        } catch (std::system_error const& e) {
+            EXPECT_EQ(e.code(), std::make_error_code(std::errc::resource_deadlock_would_occur));
+        }
+        ++refusals;
+        return true;
+    };
+    std::mutex startedMutex;
+    std::vector<rhu::Future<rhu::Result>> started;
+    for (int m = 0; m < machineCount; ++m) {
+        machines[m]->define("readsBoard", 1, 1, [&](RHU::Arguments const&, std::size_t) {
+            Array const board = driver::call(repos[turn++ % 2], "get",
+                                             {text(u"Board").get(), text(u"CcBoard").get()});
+            return outputs(
+                zxCreateLogicalScalar(static_cast<bool>(element<target::Object>(board.get()))));
+        });
+        machines[m]->define("readsLate", 0, 0, [&, m](RHU::Arguments const&, std::size_t) {
+            refusedOnly([&] {
+                rhu::CurrentRHUGuard const current(machines[m]);
+                Array const handle(zxCreateFunctionHandle("readsBoard"));
+                driver::call(repos[turn++ % 2], "get", {text(u"FPGA").get(), handle.get()});
+            });
+            return Outputs{};
+        });
+        machines[m]->define("crosses", 1, 1, [&, m](RHU::Arguments const&, std::size_t) {
+            unsigned const pick = turn++;
+            int const next = (m + 1 + static_cast<int>(pick % 2)) % machineCount;
+            refusedOnly([&] {
+                rhu::CurrentRHUGuard const current(machines[next]);
+                Array const handle(zxCreateFunctionHandle("readsBoard"));
+                Array const nested =
+                    driver::call(repos[pick % 2], "get", {text(u"FPGA").get(), handle.get()});
+                nestedWrong += zxGetNumberOfElements(nested.get()) != 1;
+            });
+            if (pick % 3 == 0) {
+                // Work started and not waited for.
+                Array const late(zxCreateFunctionHandle("readsLate"));
+                auto& other = *machines[next];
+                auto future = other.feval("feval", {late.get()}, 0, {}, other.createRequestID());
+                std::lock_guard const lock(startedMutex);
+                started.push_back(std::move(future));
+            }
+            if (pick % 3 == 1) {
+                Array const copy = driver::call(
+                    repos[pick % 2], "create",
+                    {text(u"Board").get(), text(u"Copy").get(), text(u"CcBoard").get()});
+                nestedWrong += !element<target::Object>(copy.get());
+            }
+            return outputs(zxCreateLogicalScalar(true));
+        });
+    }
+
+    auto const until = std::chrono::steady_clock::now() + 2s;
+    auto const running = [&] { return std::chrono::steady_clock::now() < until; };
+    constexpr int hostThreads = 9;
+    constexpr int feeders = 2;
+    constexpr int nativeWriters = 2;
+    std::vector<Ledger> ledgers(hostThreads + feeders + nativeWriters);
+    std::atomic<int> gets{0};
+    std::atomic<int> unrelatedChanges{0};
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < hostThreads; ++t) {
+        threads.emplace_back([&, t] {
+            rhu::CurrentRHUGuard const current(machines[t % machineCount]);
+            Array const handle(zxCreateFunctionHandle("crosses"));
+            Array const options = addOptions();
+            Array const removing = removeOptions();
+            for (int round = 0; running(); ++round) {
+                std::u16string const id = idOf("Cc", t, round);
+                zxArray_tag* const mine = repos[(t + round) % 2];
+                zxArray_tag* const other = repos[(t + round + 1) % 2];
+                addThroughHost(mine, other, id, options.get());
+                Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
+                EXPECT_EQ(zxGetNumberOfElements(all.get()), 1u);
+                ++gets;
+                if (round % 3 == 0) {
+                    removeThroughHost(mine, other, id, removing.get());
+                    ledgers[t].removed.push_back(id);
+                } else {
+                    ledgers[t].kept.push_back(id);
+                }
+            }
+        });
+    }
+    // Code run for no repository call: adds its own processor, and removes every other one.
+    for (int f = 0; f < feeders; ++f) {
+        machines[f]->define("changesAlone", 0, 0, [&, f](RHU::Arguments const& args, std::size_t) {
+            int const round = static_cast<int>(zxGetScalarValue(args.at(0)));
+            std::u16string const id = idOf("Cf", f, round);
+            Ledger& ledger = ledgers[hostThreads + f];
+            zxArray_tag* const repo = repos[round % 2];
+            Array const options = addOptions();
+            Array const made = driver::call(
+                repo, "create", {text(u"Processor").get(), text(u"Name").get(), text(id).get()});
+            if (refusedOnly([&] { driver::call(repo, "add", {made.get(), options.get()}); })) {
+                ledger.removed.push_back(id);
+                return Outputs{};
+            }
+            ++unrelatedChanges;
+            if (round % 2 == 1) {
+                ledger.kept.push_back(id);
+                return Outputs{};
+            }
+            Array const stored =
+                driver::call(repo, "get", {text(u"Processor").get(), text(id).get()});
+            Array const removing = removeOptions();
+            bool const kept = refusedOnly([&] {
+                driver::call(repo, "remove", {stored.get(), removing.get()});
+            });
+            (kept ? ledger.kept : ledger.removed).push_back(id);
+            return Outputs{};
+        });
+        threads.emplace_back([&, f] {
+            for (int round = 0; running(); ++round) {
+                Array const number(zxCreateDoubleScalar(round));
+                machines[f]
+                    ->feval("changesAlone", {number.get()}, 0, {}, machines[f]->createRequestID())
+                    .wait();
+            }
+        });
+    }
+    for (int w = 0; w < nativeWriters; ++w) {
+        threads.emplace_back([&, w] {
+            auto const repository = varnock::repository::createTargetRepository(false);
+            for (int round = 0; running(); ++round) {
+                changeNatively(*repository, idOf("Cw", w, round), round % 2 == 0,
+                               ledgers[hostThreads + feeders + w]);
+            }
+        });
+    }
+    for (int s = 0; s < 2; ++s) {
+        threads.emplace_back([&] {
+            while (running()) {
+                auto const subscribed = varnock::repository::subscribeToGlobalChanges([] {});
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        while (running()) {
+            EXPECT_TRUE(varnock::repository::createTargetRepository(false));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    ASSERT_EQ(threads.size(), 16u);
+
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // What was started and not waited for is done before the functions it runs go.
+    for (auto& future : started) {
+        future.wait();
+    }
+    // Code run for no repository call may have had every change refused.
+    expectWhereTheirCallsPutThem(ledgers, first.get(), second.get(), false);
+    EXPECT_EQ(nestedWrong.load(), 0);
+    EXPECT_GT(gets.load(), 0);
+    EXPECT_GT(refusals.load(), 0);
+    EXPECT_GT(unrelatedChanges.load(), 0);
 }
 
 }  // namespace

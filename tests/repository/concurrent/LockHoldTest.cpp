@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -294,6 +295,235 @@ TEST(LockHoldThreadsTest, ReadersActingForLendersNeverMeetAWriter) {
     EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(first, 6000);
     EXPECT_EQ(second, 6000);
+}
+
+}  // namespace
+
+namespace {
+
+// A thread holds the lock once it is made; once told to arrive, it waits for a request on the
+// machine's thread with a lending of its holds, as a get waits for its predicate.
+class WaitingHolder {
+public:
+    WaitingHolder(ReaderWriterLock& lock, LockMode mode, std::shared_ptr<rhu::RHU> machine)
+        : thread([this, &lock, mode, machine] {
+              LockHold const hold(lock, mode);
+              holds = true;
+              while (!arriving.load() && !finish.load()) {
+                  std::this_thread::sleep_for(1ms);
+              }
+              if (arriving.load()) {
+                  waitOn(*machine, std::make_shared<Lending const>(Lending::Lends::TheseHolds),
+                         [this] { arrived = true; });
+              }
+              while (!finish.load()) {
+                  std::this_thread::sleep_for(1ms);
+              }
+          }) {
+        EXPECT_TRUE(waitFor([this] { return holds.load(); }, 10s));
+    }
+    ~WaitingHolder() {
+        finish = true;
+        thread.join();
+    }
+    WaitingHolder(WaitingHolder const&) = delete;
+    WaitingHolder& operator=(WaitingHolder const&) = delete;
+
+    void arrive() {
+        arriving = true;
+        EXPECT_TRUE(waitFor([this] { return arrived.load(); }, 10s));
+    }
+
+    // Waits for a request on the machine's thread, lending what it is given (null: nothing).
+    static void waitOn(rhu::RHU& machine, std::shared_ptr<Lending const> const& lending,
+                       std::function<void()> const& made) {
+        rhu::Future<rhu::Result> future;
+        LockHold::Wait wait(machine.workerThread(), lending);
+        {
+            rhu::RequestContext::Scope const onBehalf(lending);
+            future = machine.feval("nothing", {}, 0, {}, machine.createRequestID());
+        }
+        wait.requested(future);
+        made();
+        future.wait();
+        if (lending) {
+            lending->end();
+        }
+    }
+
+private:
+    std::atomic<bool> holds{false};
+    std::atomic<bool> arriving{false};
+    std::atomic<bool> arrived{false};
+    std::atomic<bool> finish{false};
+    std::thread thread;
+};
+
+// When the lending that reaches the asking machine's thread comes.
+enum class Arrival {
+    // None comes: the machine runs no request that a thread waits for.
+    Never,
+    // Before the machine's code asks.
+    Before,
+    // While that code waits for the lock.
+    WhileBlocked,
+    // While it waits, to a machine whose thread waits, lending nothing, for the asker's.
+    WhileBlockedThroughAnother,
+};
+
+struct MachineRule {
+    char const* what;
+    Arrival arrival;
+    LockMode held;
+    LockMode asked;
+    bool writerWaits;
+    Outcome expected;
+};
+
+std::shared_ptr<rhu::RHU> machineDoingNothing() {
+    auto machine = rhu::RHU::create();
+    machine->define("nothing", 0, 0, [](rhu::RHU::Arguments const&, std::size_t) {
+        return std::vector<matrix::unique_array>{};
+    });
+    return machine;
+}
+
+Outcome play(MachineRule const& rule) {
+    ReaderWriterLock lock;
+    auto const asking = machineDoingNothing();
+    auto const relay = machineDoingNothing();
+    // The lending comes to the asking machine's thread directly, or through the relay's.
+    auto const reached = rule.arrival == Arrival::WhileBlockedThroughAnother ? relay : asking;
+    std::optional<WaitingHolder> holder(std::in_place, lock, rule.held, reached);
+
+    std::atomic<bool> go{false};
+    std::atomic<Result> result{Result::None};
+    asking->define("ask", 0, 0, [&](rhu::RHU::Arguments const&, std::size_t) {
+        while (!go.load()) {
+            std::this_thread::sleep_for(1ms);
+        }
+        try {
+            LockHold const hold(lock, rule.asked);
+            result = Result::Proceeded;
+        } catch (std::system_error const& e) {
+            EXPECT_EQ(e.code(), std::make_error_code(std::errc::resource_deadlock_would_occur));
+            result = Result::Refused;
+        }
+        return std::vector<matrix::unique_array>{};
+    });
+    // Code run for no repository call: no lending comes with it.
+    auto const asked = asking->feval("ask", {}, 0, {}, asking->createRequestID());
+    std::thread relaying;
+    if (rule.arrival == Arrival::WhileBlockedThroughAnother) {
+        std::atomic<bool> made{false};
+        relay->define("relays", 0, 0, [&](rhu::RHU::Arguments const&, std::size_t) {
+            WaitingHolder::waitOn(*asking, nullptr, [&] { made = true; });
+            return std::vector<matrix::unique_array>{};
+        });
+        relaying = std::thread([&] { relay->feval("relays", {}, 0, {}, 1).wait(); });
+        EXPECT_TRUE(waitFor([&] { return made.load(); }, 10s));
+    }
+    if (rule.arrival == Arrival::Before) {
+        holder->arrive();
+    }
+
+    std::thread writer;
+    if (rule.writerWaits) {
+        writer = std::thread([&] {
+            lock.lock();
+            lock.unlock();
+        });
+        EXPECT_TRUE(waitFor([] { return ReaderWriterLock::waitingWriters() > 0; }, 10s));
+    }
+    go = true;
+    if (rule.arrival == Arrival::WhileBlocked ||
+        rule.arrival == Arrival::WhileBlockedThroughAnother) {
+        EXPECT_FALSE(waitFor([&] { return result.load() != Result::None; }, 200ms))
+            << rule.what << ": answered before the lending came";
+        holder->arrive();
+    }
+    Outcome outcome = Outcome::Waits;
+    if (waitFor([&] { return result.load() != Result::None; },
+                rule.expected == Outcome::Waits ? 200ms : 10s)) {
+        outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
+    }
+    // The holder lets go once its request is done, which is behind the asker's.
+    holder.reset();
+    asked.wait();
+    if (writer.joinable()) {
+        writer.join();
+    }
+    if (relaying.joinable()) {
+        relaying.join();
+    }
+    return outcome;
+}
+
+// Code a machine's thread runs for no repository call, while a thread that holds the lock waits
+// for a request on that machine, or does not.
+TEST(LockHoldThreadsTest, MachineThreadRules) {
+    support::Watchdog const watchdog(120s, "machine thread hold rules");
+    constexpr auto S = LockMode::Shared;
+    constexpr auto X = LockMode::Exclusive;
+    constexpr auto proceeds = Outcome::Proceeds;
+    constexpr auto refused = Outcome::Refused;
+    constexpr auto waits = Outcome::Waits;
+    MachineRule const rules[] = {
+        {"idle machine, exclusive ask of a held lock", Arrival::Never, S, X, false, waits},
+        {"idle machine, shared behind a writer", Arrival::Never, S, S, true, waits},
+        {"idle machine, shared of an exclusive hold", Arrival::Never, X, S, false, waits},
+        {"lending queued, shared behind a writer", Arrival::Before, S, S, true, proceeds},
+        {"lending queued, exclusive ask of a lent lock", Arrival::Before, S, X, false, refused},
+        {"lending queued, shared of a lent exclusive", Arrival::Before, X, S, false, refused},
+        {"blocked when it comes, shared behind a writer", Arrival::WhileBlocked, S, S, true,
+         proceeds},
+        {"blocked when it comes, exclusive ask", Arrival::WhileBlocked, S, X, false, refused},
+        {"blocked when it comes, shared of a lent exclusive", Arrival::WhileBlocked, X, S, false,
+         refused},
+        {"blocked when it comes through another, shared behind a writer",
+         Arrival::WhileBlockedThroughAnother, S, S, true, proceeds},
+        {"blocked when it comes through another, exclusive ask",
+         Arrival::WhileBlockedThroughAnother, S, X, false, refused},
+    };
+    for (MachineRule const& rule : rules) {
+        Outcome const outcome = play(rule);
+        EXPECT_EQ(outcome, rule.expected)
+            << rule.what << ": " << name(outcome) << ", expected " << name(rule.expected);
+    }
+}
+
+// A hold taken for a lending is a real one: it keeps a writer out after the lender has stopped
+// waiting and let go, as long as it lasts.
+TEST(LockHoldThreadsTest, AHoldTakenForALendingOutlivesIt) {
+    support::Watchdog const watchdog(60s, "a hold outliving its lending");
+    ReaderWriterLock lock;
+    std::optional<Lender> lender(std::in_place, lock, LockMode::Shared);
+    std::atomic<bool> writerIn{false};
+    std::thread writer([&] {
+        lock.lock();
+        writerIn = true;
+        lock.unlock();
+    });
+    EXPECT_TRUE(waitFor([] { return ReaderWriterLock::waitingWriters() > 0; }, 10s));
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread asker([&, lending = lender->lending()] {
+        rhu::RequestContext::Scope const actingFor(lending);
+        LockHold const hold(lock, LockMode::Shared);
+        holding = true;
+        while (!release.load()) {
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return holding.load(); }, 10s));
+    // The lender ends its lending and lets go.
+    lender.reset();
+    EXPECT_FALSE(waitFor([&] { return writerIn.load(); }, 300ms))
+        << "the writer came in while a hold taken for the lending lasted";
+    release = true;
+    asker.join();
+    writer.join();
+    EXPECT_TRUE(writerIn);
 }
 
 }  // namespace

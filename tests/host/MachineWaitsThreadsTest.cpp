@@ -28,14 +28,19 @@ using varnock::repository::internal::ReaderWriterLock;
 std::error_code const deadlock = std::make_error_code(std::errc::resource_deadlock_would_occur);
 
 template <class Object>
-void addNatively(std::u16string const& name, DataSource source) {
-    auto const repository = varnock::repository::createTargetRepository(false);
-    Object made(repository->create(Object::metaClass()));
+void addNatively(varnock::repository::ITargetRepository& repository, std::u16string const& name,
+                 DataSource source) {
+    Object made(repository.create(Object::metaClass()));
     made->setName(name);
     varnock::repository::AddOptions options;
     options.SuppressOutput = true;
     options.DataSource = source;
-    repository->add({made}, options);
+    repository.add({made}, options);
+}
+
+template <class Object>
+void addNatively(std::u16string const& name, DataSource source) {
+    addNatively<Object>(*varnock::repository::createTargetRepository(false), name, source);
 }
 
 bool found(zxArray_tag* repo, std::u16string const& cls, std::u16string const& id) {
@@ -127,9 +132,11 @@ TEST(MachineWaitsThreadsTest, AGetOutlivingTheGetItRanForKeepsAWriterOut) {
             waitUntil([&] { return walking.load(); });
             return outputs(zxCreateLogicalScalar(true));
         });
+    // Made first: making a repository waits for every layer.
+    auto const native = varnock::repository::createTargetRepository(false);
     std::thread writer([&] {
         waitUntil([&] { return predicateRuns.load(); });
-        addNatively<target::Processor>(u"MwWriter", DataSource::TargetRepositoryLegacy);
+        addNatively<target::Processor>(*native, u"MwWriter", DataSource::TargetRepositoryLegacy);
         addDone = true;
     });
     Array const boards =

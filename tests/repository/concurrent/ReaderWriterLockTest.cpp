@@ -316,4 +316,106 @@ TEST(ReaderWriterLockThreadsTest, ALockOrderInversionIsReported) {
 }
 #endif
 
+// An interrupted wait ends at once and holds nothing: a writer interrupted while it waits for
+// readers gives up its claim, so readers behind it come in.
+TEST(ReaderWriterLockThreadsTest, AnInterruptedWaitEndsHoldingNothing) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "interrupted waits");
+    using namespace std::chrono_literals;
+    ReaderWriterLock lock;
+    lock.lock_shared();
+    ReaderWriterLock::Waiter writerWaiter;
+    std::atomic<int> writerResult{-1};
+    std::thread writer([&] { writerResult = lock.lock(writerWaiter) ? 1 : 0; });
+    while (ReaderWriterLock::waitingWriters() == 0) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ReaderWriterLock::Waiter readerWaiter;
+    std::atomic<int> readerResult{-1};
+    std::thread reader([&] {
+        readerResult =
+            lock.lock_shared(ReaderWriterLock::ReaderOrder::BehindWaitingWriters, readerWaiter) ? 1
+                                                                                                : 0;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(readerResult.load(), -1) << "a reader passed a waiting writer";
+    readerWaiter.interrupt();
+    reader.join();
+    EXPECT_EQ(readerResult.load(), 0);
+    writerWaiter.interrupt();
+    writer.join();
+    EXPECT_EQ(writerResult.load(), 0);
+    // Neither holds anything: a reader comes in behind no writer, and once the first reader
+    // leaves a writer has the lock at once.
+    EXPECT_TRUE(lock.try_lock_shared());
+    lock.unlock_shared();
+    lock.unlock_shared();
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
+    // An interruption before the wait ends the next wait; a lock to be had at once is had.
+    ReaderWriterLock::Waiter early;
+    early.interrupt();
+    EXPECT_TRUE(lock.lock(early));
+    lock.unlock();
+}
+
+// Readers and writers that wait with waiters, interrupted at random and asking again, beside
+// plain ones: none meets a writer, and every writer's change lands once.
+TEST(ReaderWriterLockThreadsTest, InterruptedWaitersUnderContention) {
+    support::Watchdog const watchdog(std::chrono::seconds(120), "interrupted waiters");
+    ReaderWriterLock lock;
+    long first = 0;
+    long second = 0;
+    std::atomic<int> torn{0};
+    std::atomic<bool> stop{false};
+    constexpr int rounds = 2000;
+    std::vector<ReaderWriterLock::Waiter> waiters(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            ReaderWriterLock::Waiter& waiter = waiters[t];
+            for (int i = 0; i < rounds; ++i) {
+                if (t < 2) {
+                    while (!lock.lock(waiter)) {
+                        waiter.clear();
+                    }
+                    ++first;
+                    std::this_thread::yield();
+                    ++second;
+                    lock.unlock();
+                } else {
+                    auto const order = t == 2
+                                           ? ReaderWriterLock::ReaderOrder::BehindWaitingWriters
+                                           : ReaderWriterLock::ReaderOrder::AheadOfWaitingWriters;
+                    while (!lock.lock_shared(order, waiter)) {
+                        waiter.clear();
+                    }
+                    torn += first != second;
+                    lock.unlock_shared();
+                }
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; i < rounds; ++i) {
+            std::unique_lock const hold(lock);
+            ++first;
+            ++second;
+        }
+    });
+    std::thread interrupter([&] {
+        for (unsigned i = 0; !stop.load(); ++i) {
+            waiters[i % waiters.size()].interrupt();
+            std::this_thread::yield();
+        }
+    });
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    stop = true;
+    interrupter.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(first, 3 * rounds);
+    EXPECT_EQ(second, 3 * rounds);
+}
+
 }  // namespace

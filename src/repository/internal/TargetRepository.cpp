@@ -317,8 +317,11 @@ std::shared_ptr<subscribe::ISubscription> TargetRepository::subscribe(
 }
 
 void TargetRepository::setCreationPluginService(std::shared_ptr<CreationPluginService> service) {
-    std::lock_guard lock(creationService->mutex);
-    creationService->service = std::move(service);
+    // The service replaced is let go after the lock: its destructor is the caller's code.
+    {
+        std::lock_guard lock(creationService->mutex);
+        creationService->service.swap(service);
+    }
 }
 
 std::shared_ptr<TargetRepository::CreationPluginService>

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -80,8 +81,15 @@ CreationPluginRegistration::CreationPluginRegistration(ormel::meta::Class cls,
 
 CreationPluginRegistration::~CreationPluginRegistration() {
     Registry& reg = registry();
+    // The factory is destroyed after the lock: what it holds is the registrant's.
+    CreationPluginFactory factory;
     std::lock_guard lock(reg.mutex);
-    std::erase_if(reg.entries, [this](Entry const& entry) { return entry.id == id_; });
+    auto const found = std::find_if(reg.entries.begin(), reg.entries.end(),
+                                    [this](Entry const& entry) { return entry.id == id_; });
+    if (found != reg.entries.end()) {
+        factory = std::move(found->factory);
+        reg.entries.erase(found);
+    }
 }
 
 }  // namespace varnock::plugins::creation::service

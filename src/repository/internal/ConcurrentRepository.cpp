@@ -35,7 +35,8 @@ internal::ReaderWriterLock* ConcurrentRepository::getDataProtectionProvider() co
 }
 
 // Neither create needs the repositories' lock: each is one change of the sandbox under the
-// sandbox's own lock, and a copy of a stored object reads it under its layer's lock.
+// sandbox's own lock, and a copy of a stored object reads it under its layer's lock, taken before
+// the sandbox's.
 target::Data ConcurrentRepository::create(ormel::meta::Class const& cls) {
     return inner->create(cls);
 }

@@ -1,6 +1,7 @@
 #include "repository/internal/TargetRepository.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -57,15 +58,17 @@ void requireObjectClass(ormel::meta::Class const& cls) {
 
 // Makes object a copy of the first stored object of that class and identifier in data-source
 // order, copying while its layer is held: a change of the layer could otherwise destroy what the
-// copy is reading. False when no layer holds one.
+// copy is reading. The sandbox is entered inside the layer's hold, never the other way round: the
+// layer may have to wait for a writer, and nobody may wait while holding the sandbox. False when
+// no layer holds one.
 bool copyStored(TargetRepository::DataContexts const& contexts, ormel::meta::Class const& cls,
-                std::u16string const& id, target::Data& object) {
+                std::u16string const& id, ISandboxModel& sandbox, target::Data& object) {
     requireObjectClass(cls);
     for (auto const& [source, context] : contexts) {
         bool copied = false;
         context->withTargetObject(cls, id, [&](target::Object const& found) {
             if (found) {
-                object->copyFrom(found);
+                sandbox.edit([&] { object->copyFrom(found); });
                 copied = true;
             }
         });
@@ -135,23 +138,30 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
         plugin = service->getCreationPlugin(cls, remaining, propertyNames);
     }
 
-    // From the new element to its last property one change of the sandbox: other threads create
-    // and copy into the same model, and every step below adds elements to it.
-    return sandbox->create(cls, [&](target::Data& object) {
-        if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
-            if (auto const id = std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}},
-                                           copy->second)) {
-                if (!copyStored(contexts, cls, *id, object)) {
-                    throw Exception<targetrepository::Command::NoTargetObjectWithID>(
-                        cls->getQualifiedName(), *id);
-                }
-            } else if (auto const data = std::visit(
-                           VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
-                object->copyFrom(*data);
-            } else {
-                throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
-                    cls->getQualifiedName());
+    // The new element, what it copies and the rest are each a change of the sandbox: other
+    // threads create and copy into the same model, and every step adds elements to it. A stored
+    // object is copied between them, under its layer's lock (copyStored).
+    target::Data object = sandbox->create(cls);
+    std::optional<target::Data> givenCopy;
+    if (auto const copy = additional.find(u"Copy"); copy != additional.end()) {
+        if (auto const id =
+                std::visit(VariantTypeVisitor<std::u16string, false>{u"Copy", {}}, copy->second)) {
+            if (!copyStored(contexts, cls, *id, *sandbox, object)) {
+                throw Exception<targetrepository::Command::NoTargetObjectWithID>(
+                    cls->getQualifiedName(), *id);
             }
+        } else if (auto const data = std::visit(
+                       VariantTypeVisitor<target::Data, false>{u"Copy", {}}, copy->second)) {
+            givenCopy = *data;
+        } else {
+            throw Exception<targetrepository::Command::IncorrectCopySpecifierType>(
+                cls->getQualifiedName());
+        }
+    }
+
+    sandbox->edit([&] {
+        if (givenCopy) {
+            object->copyFrom(*givenCopy);
         }
 
         if (plugin) {
@@ -176,6 +186,7 @@ target::Data TargetRepository::create(ormel::meta::Class const& cls,
 
         setProperties{}(object, classArguments);
     });
+    return object;
 }
 
 std::vector<target::Object> TargetRepository::get(ormel::meta::Class cls) const {
@@ -306,8 +317,11 @@ std::shared_ptr<subscribe::ISubscription> TargetRepository::subscribe(
 }
 
 void TargetRepository::setCreationPluginService(std::shared_ptr<CreationPluginService> service) {
-    std::lock_guard lock(creationService->mutex);
-    creationService->service = std::move(service);
+    // The service replaced is let go after the lock: its destructor is the caller's code.
+    {
+        std::lock_guard lock(creationService->mutex);
+        creationService->service.swap(service);
+    }
 }
 
 std::shared_ptr<TargetRepository::CreationPluginService>

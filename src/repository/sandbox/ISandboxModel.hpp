@@ -13,10 +13,10 @@ class ISandboxModel {
 public:
     // A new, initialised object of cls.
     virtual target::Data create(ormel::meta::Class const& cls) = 0;
-    // The same, then fill run on it, as one change of the sandbox: nothing else enters the
-    // sandbox from the new element to fill's last change. fill may use the sandbox again.
-    virtual target::Data create(ormel::meta::Class const& cls,
-                                std::function<void(target::Data&)> const& fill) = 0;
+    // Runs change as one change of the sandbox, for work on objects already in it. change may use
+    // the sandbox again, but must not wait for a repository or layer lock or a host machine: other
+    // threads wait for the sandbox while they hold those.
+    virtual void edit(std::function<void()> const& change) = 0;
     // Destroys the top-level objects nobody else holds.
     virtual void clear() = 0;
     // A deep copy of data in the sandbox.

@@ -27,11 +27,6 @@ SandboxModel::SandboxModel(ormel::Model const& model) : model(model) {}
 SandboxModel::~SandboxModel() = default;
 
 target::Data SandboxModel::create(ormel::meta::Class const& cls) {
-    return create(cls, {});
-}
-
-target::Data SandboxModel::create(ormel::meta::Class const& cls,
-                                  std::function<void(target::Data&)> const& fill) {
     auto const& impl = cls.getImpl();
     if (impl.isAbstract()) {
         raise<varnock::Data::CannotCreateObject>(impl.getQualifiedName());
@@ -39,10 +34,12 @@ target::Data SandboxModel::create(ormel::meta::Class const& cls,
     std::lock_guard lock(mutex);
     target::Data object(impl.instantiate(model, boost::uuids::nil_uuid()));
     object.ormel::ModelElement::getImpl().initialize();
-    if (fill) {
-        fill(object);
-    }
     return object;
+}
+
+void SandboxModel::edit(std::function<void()> const& change) {
+    std::lock_guard lock(mutex);
+    change();
 }
 
 void SandboxModel::clear() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include "../target/TestModel.hpp"
 #include "ormel/ReferenceCollection.hpp"
+#include "support/Watchdog.hpp"
 #include "target/testing/NestedObjectsPlugin.hpp"
 #include "target/testing/TestingModel.hpp"
 #include "varnock/plugins/creation/service/CreationPluginRegistration.hpp"
@@ -32,6 +36,29 @@ TEST(CreationPluginService, AnswersRegisteredPluginsForTheirClassAndArgument) {
         EXPECT_FALSE(service->getCreationPlugin(holder, {text(u"Other"), text(u"x")}, {}));
         EXPECT_FALSE(
             service->getCreationPlugin(target::testing::NoteHolder::metaClass(), remaining, {}));
+    }
+    EXPECT_FALSE(service->getCreationPlugin(holder, remaining, {}));
+}
+
+// A factory may own registrations of its own (a helper's, say): they go with it, and their
+// destructors take the registry's lock again.
+TEST(CreationPluginService, AFactoryThatHoldsARegistrationIsUnregistered) {
+    support::Watchdog const watchdog(std::chrono::seconds(60), "unregistering a factory");
+    auto service = createTargetCreationPluginService(u"");
+    ormel::meta::Class const holder = target::testing::Holder::metaClass();
+    std::vector<Variant> const remaining = {text(u"Helper"), text(u"yes")};
+    {
+        auto helper = std::make_shared<CreationPluginRegistration>(
+            holder, u"Helper", [](auto const&, auto const&, auto const&) {
+                return std::make_shared<target::testing::NestedObjectsPlugin>(
+                    target::testing::Function::metaClass(), 1);
+            });
+        CreationPluginRegistration const owner(
+            holder, u"Owner", [helper = std::move(helper)](auto const&, auto const&, auto const&) {
+                (void)helper;
+                return std::shared_ptr<ITargetCreationPlugin>();
+            });
+        EXPECT_TRUE(service->getCreationPlugin(holder, remaining, {}));
     }
     EXPECT_FALSE(service->getCreationPlugin(holder, remaining, {}));
 }

@@ -70,9 +70,11 @@ struct RHU::Impl {
     struct Definition {
         double nargin = 0;
         double nargout = 0;
-        Function function;
-        Function narginAnswer;
-        Function nargoutAnswer;
+        // Shared, so that a lookup under the mutex copies no callable and a replaced one dies
+        // outside it: a callable's copy or destructor may be anyone's code.
+        std::shared_ptr<Function const> function;
+        std::shared_ptr<Function const> narginAnswer;
+        std::shared_ptr<Function const> nargoutAnswer;
     };
 
     explicit Impl(Mode mode) : mode(mode) {}
@@ -94,7 +96,7 @@ struct RHU::Impl {
     Definition find(std::string const& name) {
         std::lock_guard const lock(mutex);
         auto const it = functions.find(name);
-        if (it == functions.end() || !it->second.function) {
+        if (it == functions.end() || !it->second.function || !*it->second.function) {
             raise<zorbel::VM::UndefinedFunction>(name);
         }
         return it->second;
@@ -102,7 +104,7 @@ struct RHU::Impl {
 
     std::vector<matrix::unique_array> dispatch(Request const& request) {
         if (!namesAHandle(request.function)) {
-            return find(request.function).function(request.arguments, request.nargout);
+            return (*find(request.function).function)(request.arguments, request.nargout);
         }
         if (request.arguments.empty() || !isHandle(request.arguments.front())) {
             raise<zorbel::VM::NotAFunctionHandle>(request.function);
@@ -110,12 +112,12 @@ struct RHU::Impl {
         Definition const definition = find(request.target);
         if (request.function == "feval") {
             Arguments const rest(request.arguments.begin() + 1, request.arguments.end());
-            return definition.function(rest, request.nargout);
+            return (*definition.function)(rest, request.nargout);
         }
         bool const inputs = request.function == "nargin";
-        Function const& answer = inputs ? definition.narginAnswer : definition.nargoutAnswer;
+        auto const& answer = inputs ? definition.narginAnswer : definition.nargoutAnswer;
         if (answer) {
-            return answer({request.arguments.front()}, request.nargout);
+            return (*answer)({request.arguments.front()}, request.nargout);
         }
         std::vector<matrix::unique_array> out;
         out.emplace_back(zxCreateDoubleScalar(inputs ? definition.nargin : definition.nargout));
@@ -262,19 +264,20 @@ foundation::msg_svc::exchange::IDType RHU::createRequestID() {
 }
 
 void RHU::define(std::string const& name, double nargin, double nargout, Function function) {
+    auto replaced = std::make_shared<Function const>(std::move(function));
     std::lock_guard const lock(impl_->mutex);
     Impl::Definition& definition = impl_->functions[name];
     definition.nargin = nargin;
     definition.nargout = nargout;
-    definition.function = std::move(function);
+    definition.function.swap(replaced);
 }
 
 void RHU::overrideCount(std::string const& name, std::string const& countFunction,
                         Function answer) {
+    auto replaced = std::make_shared<Function const>(std::move(answer));
     std::lock_guard const lock(impl_->mutex);
     Impl::Definition& definition = impl_->functions[name];
-    (countFunction == "nargin" ? definition.narginAnswer : definition.nargoutAnswer) =
-        std::move(answer);
+    (countFunction == "nargin" ? definition.narginAnswer : definition.nargoutAnswer).swap(replaced);
 }
 
 std::vector<RHU::Request> RHU::requests() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MachineSupport.hpp"
@@ -418,7 +419,8 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
         return true;
     };
     std::mutex startedMutex;
-    std::vector<rhu::Future<rhu::Result>> started;
+    // A request's arguments live until it is done.
+    std::vector<std::pair<Array, rhu::Future<rhu::Result>>> started;
     for (int m = 0; m < machineCount; ++m) {
         machines[m]->define("readsBoard", 1, 1, [&](RHU::Arguments const&, std::size_t) {
             Array const board = driver::call(repos[turn++ % 2], "get",
@@ -446,11 +448,11 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
             });
             if (pick % 3 == 0) {
                 // Work started and not waited for.
-                Array const late(zxCreateFunctionHandle("readsLate"));
+                Array late(zxCreateFunctionHandle("readsLate"));
                 auto& other = *machines[next];
                 auto future = other.feval("feval", {late.get()}, 0, {}, other.createRequestID());
                 std::lock_guard const lock(startedMutex);
-                started.push_back(std::move(future));
+                started.emplace_back(std::move(late), std::move(future));
             }
             if (pick % 3 == 1) {
                 Array const copy = driver::call(
@@ -560,7 +562,7 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
         thread.join();
     }
     // What was started and not waited for is done before the functions it runs go.
-    for (auto& future : started) {
+    for (auto& [handle, future] : started) {
         future.wait();
     }
     // Code run for no repository call may have had every change refused.

@@ -110,6 +110,8 @@ TEST(MachineWaitsThreadsTest, AGetOutlivingTheGetItRanForKeepsAWriterOut) {
     std::atomic<bool> addDuringWalk{false};
     std::atomic<bool> walking{false};
     std::size_t lateCount = 0;
+    // A request's arguments live until it is done.
+    Array const walk(zxCreateFunctionHandle("walksLate"));
     std::optional<rhu::Future<rhu::Result>> late;
     b->define("holdsOn", 1, 1, [&](RHU::Arguments const&, std::size_t) {
         if (!walking.exchange(true)) {

@@ -13,15 +13,36 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace bq::filesystem {
 
+namespace detail {
+
+void FileDescriptor::reset(int fd) noexcept {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+}
+
+void RemovedFile::remove() noexcept {
+    if (!path_.empty()) {
+        ::unlink(path_.c_str());
+        path_.clear();
+    }
+}
+
+}  // namespace detail
+
 namespace {
 
 namespace fs = std::filesystem;
+using detail::FileDescriptor;
+using detail::RemovedFile;
 using testing::ReplaceStep;
 
 std::atomic<testing::ReplaceFault> injectedFault{nullptr};
@@ -155,83 +176,88 @@ void removeIfAbandoned(int folder, char const* name) {
     }
     // For writing where allowed: a network filesystem may lock only such a file exclusively.
     int const flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::openat(folder, name, O_WRONLY | flags);
-    if (fd < 0) {
-        fd = ::openat(folder, name, O_RDONLY | flags);
+    FileDescriptor fd(::openat(folder, name, O_WRONLY | flags));
+    if (!fd) {
+        fd.reset(::openat(folder, name, O_RDONLY | flags));
     }
-    if (fd < 0) {
+    if (!fd) {
         return;
     }
     // Once locked, the file is checked to be still under the name: a new save may have made a new
     // file there since the listing. Removed before the unlock, so no saver sees it unlocked.
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        namesFile(folder, name, fd)) {
+    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        injected(ReplaceStep::Lock) == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+        namesFile(folder, name, fd.get())) {
         ::unlinkat(folder, name, 0);
     }
-    ::close(fd);
 }
+
+struct ClosesFolder {
+    void operator()(DIR* folder) const noexcept { ::closedir(folder); }
+};
 
 // Removes the temporary files of target that no saver holds any more, those of saves killed
 // part-way. Best effort: a save does not fail for them.
 void removeAbandonedTemporaries(fs::path const& target) {
-    int const fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    FileDescriptor fd(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         return;
     }
-    DIR* const folder = ::fdopendir(fd);
-    if (folder == nullptr) {
-        ::close(fd);
+    // The stream takes the descriptor over once made.
+    std::unique_ptr<DIR, ClosesFolder> const folder(::fdopendir(fd.get()));
+    if (!folder) {
         return;
     }
+    int const folderFd = fd.release();
     auto const prefix = temporaryPrefix(target);
     std::vector<std::string> candidates;
-    while (dirent const* entry = ::readdir(folder)) {
+    while (dirent const* entry = ::readdir(folder.get())) {
         if (isTemporaryName(entry->d_name, prefix)) {
             candidates.emplace_back(entry->d_name);
         }
     }
     for (auto const& name : candidates) {
-        removeIfAbandoned(fd, name.c_str());
+        removeIfAbandoned(folderFd, name.c_str());
     }
-    ::closedir(folder);
 }
 
-// Creates the temporary file and locks it for its whole life, so that no other save takes it
-// for abandoned.
-int openTemporary(fs::path const& target, fs::path& temporary) {
+// Creates the temporary file, named in temporary, and locks it for its whole life, so that no
+// other save takes it for abandoned.
+FileDescriptor openTemporary(fs::path const& target, RemovedFile& temporary) {
     // Hidden, and short enough for the folder even beside a name of the longest kind.
     auto const stem = temporaryPrefix(target) + std::to_string(::getpid()) + ".";
     for (int attempt = 0;; ++attempt) {
-        temporary = target.parent_path() / (stem + std::to_string(temporaryCounter++) + ".tmp");
+        auto name = target.parent_path() / (stem + std::to_string(temporaryCounter++) + ".tmp");
         int const error = injected(ReplaceStep::Create);
         if (error != 0) {
             fail(error, "Cannot open the file", target);
         }
         // Owner-only until it has its final mode: whoever opens it keeps what they could open.
-        int const fd =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0) {
+        FileDescriptor fd(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+        if (!fd) {
             if (errno != EEXIST || attempt == maxCreateAttempts) {
                 fail(errno, "Cannot open the file", target);
             }
             continue;
         }
-        int const lockError = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+        temporary.assign(std::move(name));
+        int lockError = injected(ReplaceStep::Lock);
+        if (lockError == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            lockError = errno;
+        }
         // Checked under the lock: another save may have locked and removed it between the create
         // and the lock, and some save may have made a new file under the name since.
-        bool const named = namesFile(AT_FDCWD, temporary.c_str(), fd);
-        if (lockError == 0 && named) {
+        if (!namesFile(AT_FDCWD, temporary.path().c_str(), fd.get())) {
+            temporary.release();
+        } else if (lockError == 0) {
             return fd;
         }
         if (lockError != 0 && lockError != EWOULDBLOCK) {
             // Unlocked, a save elsewhere would take the file for abandoned: no save without it.
-            if (named) {
-                ::unlink(temporary.c_str());
-            }
-            ::close(fd);
             fail(lockError, "Cannot open the file", target);
         }
-        ::close(fd);
+        temporary.release();
         if (attempt == maxCreateAttempts) {
             fail(EEXIST, "Cannot open the file", target);
         }
@@ -247,8 +273,8 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
         fail(EISDIR, "Cannot open the file", path);
     }
     if (exists && !S_ISREG(old.st_mode)) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd_ < 0) {
+        fd_.reset(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!fd_) {
             fail(errno, "Cannot open the file", path);
         }
         return;
@@ -258,29 +284,30 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
         fail(errno, "Cannot open the file", path);
     }
     removeAbandonedTemporaries(target_);
+    // What is opened from here on closes, and the temporary file goes, however the constructor
+    // ends early.
     fd_ = openTemporary(target_, temporary_);
     // Holds the lock once the written descriptor is closed, until the rename.
-    lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lockFd_ < 0) {
-        int const error = errno;
-        discard();
-        fail(error, "Cannot open the file", path);
+    lockFd_.reset(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (!lockFd_) {
+        fail(errno, "Cannot open the file", path);
     }
     auto mode = newFileMode();
     int statError = 0;
     if (exists) {
         mode = old.st_mode & 07777;
         struct stat made {};
-        if (::fstat(fd_, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+        if (::fstat(fd_.get(), &made) == 0 &&
+            (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
             // Best effort: only a privileged process may give a file away, but a member of the old
             // group may give it that group.
-            if (::fchown(fd_, old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid) {
+            if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid) {
                 [[maybe_unused]] int const ignored =
-                    ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+                    ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
             }
         }
         // Rights the old mode gave the old group or owner are not the new one's to have.
-        if (::fstat(fd_, &made) != 0) {
+        if (::fstat(fd_.get(), &made) != 0) {
             statError = errno;
         }
         if (made.st_gid != old.st_gid) {
@@ -294,11 +321,10 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
     if (error == 0) {
         error = statError;
     }
-    if (error == 0 && ::fchmod(fd_, mode) != 0) {
+    if (error == 0 && ::fchmod(fd_.get(), mode) != 0) {
         error = errno;
     }
     if (error != 0) {
-        discard();
         fail(error, "Cannot open the file", path);
     }
 }
@@ -309,26 +335,19 @@ ReplacementFile::~ReplacementFile() {
 
 void ReplacementFile::discard() noexcept {
     // Removed while still locked: unlocked, the name could go to another save's new file first.
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
-    for (int* fd : {&fd_, &lockFd_}) {
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
-        }
-    }
+    temporary_.remove();
+    fd_.reset();
+    lockFd_.reset();
 }
 
 void ReplacementFile::write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!fd_) {
         fail(EBADF, "Cannot write the file", target_);
     }
     while (!bytes.empty()) {
         auto const size = std::min(bytes.size(), chunkSize);
         int const error = injected(ReplaceStep::Write);
-        auto const n = error == -1 ? 0 : error != 0 ? -1 : ::write(fd_, bytes.data(), size);
+        auto const n = error == -1 ? 0 : error != 0 ? -1 : ::write(fd_.get(), bytes.data(), size);
         if (n < 0) {
             if (error == 0 && errno == EINTR) {
                 continue;
@@ -344,13 +363,11 @@ void ReplacementFile::write(std::string_view bytes) {
 }
 
 void ReplacementFile::commit() {
-    if (fd_ < 0) {
+    if (!fd_) {
         fail(EBADF, "Cannot write the file", target_);
     }
     if (temporary_.empty()) {
-        int const fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
+        if (::close(fd_.release()) != 0) {
             fail(errno, "Cannot write the file", target_);
         }
         return;
@@ -367,26 +384,20 @@ void ReplacementFile::commit() {
             fail(error, "Cannot write the file", target_);
         }
     };
-    failStep(ReplaceStep::Sync, [this] { return ::fsync(fd_); });
-    failStep(ReplaceStep::Close, [this] {
-        int const fd = fd_;
-        fd_ = -1;
-        return ::close(fd);
-    });
-    failStep(ReplaceStep::Rename, [this] { return ::rename(temporary_.c_str(), target_.c_str()); });
-    temporary_.clear();
-    ::close(lockFd_);
-    lockFd_ = -1;
+    failStep(ReplaceStep::Sync, [this] { return ::fsync(fd_.get()); });
+    failStep(ReplaceStep::Close, [this] { return ::close(fd_.release()); });
+    failStep(ReplaceStep::Rename,
+             [this] { return ::rename(temporary_.path().c_str(), target_.c_str()); });
+    temporary_.release();
+    lockFd_.reset();
 
     // The rename is durable only once the folder is.
     int error = injected(ReplaceStep::SyncFolder);
     if (error == 0) {
-        int const folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || ::fsync(folder) != 0) {
+        FileDescriptor const folder(
+            ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder || ::fsync(folder.get()) != 0) {
             error = errno;
-        }
-        if (folder >= 0) {
-            ::close(folder);
         }
     }
     if (error != 0) {

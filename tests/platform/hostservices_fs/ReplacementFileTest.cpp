@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -560,6 +561,46 @@ TEST(ReplacementFileTest, AReplacementThatCannotKeepItsOwnerOrGroupOpensToNoOneN
         EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
         EXPECT_EQ(info.st_size, 0);
         EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
+}
+
+// The descriptors this process has open.
+std::size_t openDescriptors() {
+    return entriesOf("/proc/self/fd").size();
+}
+
+ReplaceStep throwingStep{};
+
+int throwAtStep(ReplaceStep step) {
+    if (step == throwingStep) {
+        throw std::bad_alloc();
+    }
+    return 0;
+}
+
+// Something thrown part-way, once the cleanup has its folder open or the temporary file exists,
+// leaves no descriptor open and no temporary file of the failed save behind.
+TEST(ReplacementFileTest, AThrowPartWayClosesWhatTheSaveOpened) {
+    for (auto const step : {ReplaceStep::Lock, ReplaceStep::Chmod}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        // Gives the cleanup a file to lock.
+        auto const dead = temporaryLeftBy(path);
+        auto const before = openDescriptors();
+        throwingStep = step;
+        {
+            InjectedFault const fault(&throwAtStep);
+            EXPECT_THROW(replace_file(path, "new"), std::bad_alloc);
+        }
+        EXPECT_EQ(openDescriptors(), before);
+        EXPECT_EQ(readText(path), "old");
+        auto expected = std::vector<std::string>{"data.xml"};
+        if (step == ReplaceStep::Lock) {
+            expected.insert(expected.begin(), dead);
+        }
+        EXPECT_EQ(entriesOf(temp.root), expected);
     }
 }
 

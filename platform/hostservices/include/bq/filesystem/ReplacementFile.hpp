@@ -2,8 +2,53 @@
 
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace bq::filesystem {
+
+namespace detail {
+
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~FileDescriptor() { reset(); }
+
+    int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    // Gives up the descriptor without closing it.
+    int release() noexcept { return std::exchange(fd_, -1); }
+    void reset(int fd = -1) noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// A file's name, removed when it goes unless released first.
+class RemovedFile {
+public:
+    RemovedFile() = default;
+    RemovedFile(RemovedFile const&) = delete;
+    RemovedFile& operator=(RemovedFile const&) = delete;
+    ~RemovedFile() { remove(); }
+
+    std::filesystem::path const& path() const noexcept { return path_; }
+    bool empty() const noexcept { return path_.empty(); }
+    void assign(std::filesystem::path path) { path_ = std::move(path); }
+    void release() noexcept { path_.clear(); }
+    void remove() noexcept;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace detail
 
 // New content for a file, written to a temporary file beside it and renamed over it on commit, so
 // the file holds its old content or the new one whole, whenever the process dies. A link is
@@ -39,9 +84,11 @@ private:
     void discard() noexcept;
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;  // empty when written in place
-    int fd_ = -1;
-    int lockFd_ = -1;  // shares fd_'s lock and outlives it until the rename
+    detail::FileDescriptor lockFd_;  // shares fd_'s lock and outlives it until the rename
+    detail::FileDescriptor fd_;
+    // Declared last, so removed first, whatever way the replacement ends: unlocked, the name
+    // could go to another save's new file first. Empty when written in place.
+    detail::RemovedFile temporary_;
 };
 
 // The whole replacement in one call.
@@ -50,10 +97,12 @@ void replace_file(std::filesystem::path const& path, std::string_view bytes);
 namespace testing {
 
 // The system calls of a replacement, for tests that make each of them fail in turn.
-enum class ReplaceStep { Create, Chmod, Write, Sync, Close, Rename, SyncFolder };
+enum class ReplaceStep { Create, Chmod, Write, Sync, Close, Rename, SyncFolder, Lock };
 // Called before each step; a positive result makes that step fail with it as errno, and -1 makes a
-// write step write nothing and return 0. The chmod step comes once the temporary file exists. One
-// write step is one write call of at most 64 KiB. Null (the default) injects nothing.
+// write step write nothing and return 0; what it throws, the step throws. The chmod step comes once
+// the temporary file exists. One write step is one write call of at most 64 KiB. A lock step comes
+// before the lock of the temporary file and before each lock the cleanup tries. Null (the default)
+// injects nothing.
 using ReplaceFault = int (*)(ReplaceStep);
 void setReplaceFault(ReplaceFault fault) noexcept;
 

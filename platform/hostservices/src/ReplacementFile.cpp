@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +108,103 @@ mode_t newFileMode() {
         }
     }
     return S_IRUSR | S_IWUSR;
+}
+
+// Who may open a file: its owner, group, permission bits and access ACL, empty where it has none.
+struct Access {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    std::string acl;
+};
+
+char const* const aclAttribute = "system.posix_acl_access";
+
+// Reads path's access ACL into acl, left empty where the file or its file system has none; 0 or
+// the errno of the failure.
+int readAcl(fs::path const& path, std::string& acl) {
+    acl.clear();
+    for (;;) {
+        auto const size = ::getxattr(path.c_str(), aclAttribute, nullptr, 0);
+        if (size > 0) {
+            acl.resize(static_cast<std::size_t>(size));
+            auto const read = ::getxattr(path.c_str(), aclAttribute, acl.data(), acl.size());
+            if (read >= 0) {
+                acl.resize(static_cast<std::size_t>(read));
+                return 0;
+            }
+            acl.clear();
+        }
+        if (size == 0) {
+            return 0;
+        }
+        // Grown between the calls: read it again.
+        if (errno != ERANGE) {
+            return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+        }
+    }
+}
+
+// The permission bits of the old mode that let no one in the old mode kept out, once the owner or
+// the group is not the old one: whoever leaves the owner's or the group's class falls under the
+// group's or the others' bits, and gets no more there than it had.
+mode_t keptMode(mode_t old, bool ownerKept, bool groupKept) {
+    mode_t mode = old & 07777;
+    mode_t const ownerBits = (old >> 6) & 07;
+    mode_t const groupBits = (old >> 3) & 07;
+    if (!groupKept) {
+        mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID | (07 & ~groupBits));
+    }
+    if (!ownerKept) {
+        mode_t const ownerLacks = 07 & ~ownerBits;
+        mode &= ~static_cast<mode_t>(S_ISUID | ownerLacks << 3 | ownerLacks);
+    }
+    return mode;
+}
+
+// Gives the open temporary file fd the access old describes, the owner and group where allowed,
+// at most cap of the permission bits and less what keptMode takes away; target is the file it
+// replaces. 0 or the errno of the failure.
+int giveAccess(int fd, fs::path const& target, Access const& old, mode_t cap) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+        return errno;
+    }
+    if (made.st_uid != old.owner || made.st_gid != old.group) {
+        // Best effort: only a privileged process may give a file away, but a member of the old
+        // group may give it that group.
+        if (::fchown(fd, old.owner, old.group) != 0 && made.st_gid != old.group) {
+            [[maybe_unused]] int const ignored = ::fchown(fd, static_cast<uid_t>(-1), old.group);
+        }
+        if (::fstat(fd, &made) != 0) {
+            return errno;
+        }
+    }
+    bool const ownerKept = made.st_uid == old.owner;
+    bool const groupKept = made.st_gid == old.group;
+    mode_t mode = keptMode(old.mode, ownerKept, groupKept) & cap;
+    if (!ownerKept) {
+        // The saver, now the owner, reads it only where it could read the old file.
+        if (::faccessat(AT_FDCWD, target.c_str(), R_OK, AT_EACCESS) != 0) {
+            mode &= ~static_cast<mode_t>(S_IRUSR);
+        }
+    }
+    if (!old.acl.empty() && ownerKept && groupKept) {
+        if (::fsetxattr(fd, aclAttribute, old.acl.data(), old.acl.size(), 0) != 0) {
+            return errno;
+        }
+    } else {
+        // What the temporary file took from the folder's default ACL is not the old file's.
+        if (::fremovexattr(fd, aclAttribute) != 0 && errno != ENODATA && errno != ENOTSUP) {
+            return errno;
+        }
+        // The old ACL's entries were given in view of an owner and group the file no longer has.
+        if (!old.acl.empty()) {
+            mode &= static_cast<mode_t>(S_ISUID | S_IRWXU);
+        }
+    }
+    // Sets the ACL's owner, mask and others entries too, so the bits narrow the copied ACL.
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 // A temporary file is named "." stem "." pid "." counter ".tmp". The stem is the file's name, or
@@ -292,37 +390,16 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
     if (!lockFd_) {
         fail(errno, "Cannot open the file", path);
     }
-    auto mode = newFileMode();
-    int statError = 0;
-    if (exists) {
-        mode = old.st_mode & 07777;
-        struct stat made {};
-        if (::fstat(fd_.get(), &made) == 0 &&
-            (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
-            // Best effort: only a privileged process may give a file away, but a member of the old
-            // group may give it that group.
-            if (::fchown(fd_.get(), old.st_uid, old.st_gid) != 0 && made.st_gid != old.st_gid) {
-                [[maybe_unused]] int const ignored =
-                    ::fchown(fd_.get(), static_cast<uid_t>(-1), old.st_gid);
-            }
-        }
-        // Rights the old mode gave the old group or owner are not the new one's to have.
-        if (::fstat(fd_.get(), &made) != 0) {
-            statError = errno;
-        }
-        if (made.st_gid != old.st_gid) {
-            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
-        }
-        if (made.st_uid != old.st_uid) {
-            mode &= ~static_cast<mode_t>(S_ISUID);
-        }
-    }
     int error = injected(ReplaceStep::Chmod);
-    if (error == 0) {
-        error = statError;
-    }
-    if (error == 0 && ::fchmod(fd_.get(), mode) != 0) {
+    if (error == 0 && !exists && ::fchmod(fd_.get(), newFileMode()) != 0) {
         error = errno;
+    }
+    if (error == 0 && exists) {
+        Access access{old.st_uid, old.st_gid, old.st_mode & 07777, {}};
+        error = readAcl(target_, access.acl);
+        if (error == 0) {
+            error = giveAccess(fd_.get(), target_, access, 07777);
+        }
     }
     if (error != 0) {
         fail(error, "Cannot open the file", path);

@@ -7,13 +7,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -561,6 +564,205 @@ TEST(ReplacementFileTest, AReplacementThatCannotKeepItsOwnerOrGroupOpensToNoOneN
         EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
         EXPECT_EQ(info.st_size, 0);
         EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+    }
+}
+
+// A user of a shared machine: its uid and the groups it is in, its own first.
+struct User {
+    uid_t uid;
+    std::vector<gid_t> groups;
+};
+
+// Runs body in a child as user and returns its exit status, or -1 when the child did not exit.
+template <class Body>
+int asUser(User const& user, Body body) {
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(user.groups.size(), user.groups.data()) != 0 ||
+            ::setgid(user.groups.front()) != 0 || ::setuid(user.uid) != 0) {
+            ::_exit(250);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool mayOpen(fs::path const& path, User const& user, int flags) {
+    int const status = asUser(user, [&] {
+        return ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) >= 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(status == 0 || status == 1) << "status " << status;
+    return status == 0;
+}
+
+User const root{0, {0}};
+User const owner{1001, {1001}};
+User const member{1002, {1002, 1003}};
+User const otherMember{1005, {1005, 1003}};
+User const outsider{1004, {1004}};
+gid_t const sharedGroup = 1003;
+// Everyone but root, whom no mode keeps out.
+std::vector<User> const everyone = {owner, member, otherMember, outsider};
+
+// Which of everyone may read path.
+std::vector<uid_t> readersOf(fs::path const& path) {
+    std::vector<uid_t> readers;
+    for (auto const& user : everyone) {
+        if (mayOpen(path, user, O_RDONLY)) {
+            readers.push_back(user.uid);
+        }
+    }
+    return readers;
+}
+
+std::string describe(fs::path const& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return "gone";
+    }
+    return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid) + " " +
+           octal(info.st_mode & 07777);
+}
+
+// Every reader of the new file could read the old one.
+void expectNoNewReaders(std::vector<uid_t> const& before, fs::path const& path) {
+    for (auto const uid : readersOf(path)) {
+        EXPECT_TRUE(std::find(before.begin(), before.end(), uid) != before.end())
+            << uid << " reads the new file, " << describe(path);
+    }
+}
+
+// Whoever saves, and whoever owns the file, no one reads the new file who could not read the old:
+// not the old group's members when the group changes, nor the old owner when the owner does.
+TEST(ReplacementFileTest, NoOneReadsTheNewFileWhoCouldNotReadTheOld) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "saving and reading as other users needs root";
+    }
+    support::Watchdog const watchdog(std::chrono::seconds(120), "saves as every user");
+    for (auto const& fileOwner : {owner, member}) {
+        for (mode_t const mode : {0604, 0606, 0640, 02770, 0602, 0646, 0660, 0664, 0066}) {
+            User const& otherInGroup = fileOwner.uid == member.uid ? otherMember : member;
+            for (auto const& saver : {root, fileOwner, otherInGroup, outsider}) {
+                SCOPED_TRACE(std::to_string(fileOwner.uid) + ":" + std::to_string(sharedGroup) +
+                             " " + octal(mode) + " saved by " + std::to_string(saver.uid));
+                TempFolder temp;
+                ASSERT_EQ(::chmod(temp.root.c_str(), 0777), 0);
+                auto const path = temp.root / "data.xml";
+                writeText(path, "old");
+                ASSERT_EQ(::chown(path.c_str(), fileOwner.uid, sharedGroup), 0);
+                ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+                auto const before = readersOf(path);
+                bool const mayWrite = saver.uid == 0 || mayOpen(path, saver, O_WRONLY);
+
+                int const error = saveAs(path, saver.uid, saver.groups.front(), saver.groups);
+
+                EXPECT_EQ(error, mayWrite ? 0 : EACCES) << describe(path);
+                EXPECT_EQ(readText(path), mayWrite ? "" : "old");
+                expectNoNewReaders(before, path);
+            }
+        }
+    }
+}
+
+// The access ACL of path, written as the kernel keeps it: a version, then entries by tag and id.
+std::string acl(std::vector<std::array<std::uint32_t, 3>> const& entries) {
+    auto const put = [](std::string& bytes, std::uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    std::string bytes;
+    put(bytes, 2, 4);
+    for (auto const& [tag, perm, id] : entries) {
+        put(bytes, tag, 2);
+        put(bytes, perm, 2);
+        put(bytes, id, 4);
+    }
+    return bytes;
+}
+
+constexpr std::uint32_t userObj = 0x01, namedUser = 0x02, groupObj = 0x04, mask = 0x10,
+                        others = 0x20, noId = 0xffffffff;
+char const* const accessAcl = "system.posix_acl_access";
+char const* const defaultAcl = "system.posix_acl_default";
+
+bool setAcl(fs::path const& path, char const* name, std::string const& bytes) {
+    return ::setxattr(path.c_str(), name, bytes.data(), bytes.size(), 0) == 0;
+}
+
+// The ACL the folder gives new files, or the old file has, keeps no one out the save lets in: an
+// ACL the old file has not goes, the old file's goes with the file where its owner and group stay,
+// and where they cannot, the file is its owner's alone.
+TEST(ReplacementFileTest, NoOneReadsTheNewFileWhomTheOldFilesAclKeptOut) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "saving and reading as other users needs root";
+    }
+    {
+        TempFolder probe;
+        writeText(probe.root / "probe", "");
+        if (!setAcl(probe.root / "probe", accessAcl,
+                    acl({{userObj, 6, noId}, {groupObj, 4, noId}, {others, 0, noId}}))) {
+            GTEST_SKIP() << "the file system refuses ACLs: " << std::strerror(errno);
+        }
+    }
+    support::Watchdog const watchdog(std::chrono::seconds(60), "saves of files with ACLs");
+    struct Case {
+        char const* what;
+        std::string folderAcl;  // empty: none
+        std::string fileAcl;    // empty: none, and mode 0640
+        User fileOwner;
+        User saver;
+    };
+    // The folder lets the outsider read and write what is made in it; the old file does not.
+    auto const inherited = acl({{userObj, 7, noId},
+                                {namedUser, 6, outsider.uid},
+                                {groupObj, 5, noId},
+                                {mask, 7, noId},
+                                {others, 0, noId}});
+    // The group reads nothing, though the mask, for the outsider's entry, shows it reading.
+    auto const groupKeptOut = acl({{userObj, 6, noId},
+                                   {namedUser, 4, outsider.uid},
+                                   {groupObj, 0, noId},
+                                   {mask, 4, noId},
+                                   {others, 0, noId}});
+    // The member may write, and so save, but the rest of the group reads nothing.
+    auto const memberWrites = acl({{userObj, 6, noId},
+                                   {namedUser, 6, member.uid},
+                                   {groupObj, 0, noId},
+                                   {mask, 6, noId},
+                                   {others, 0, noId}});
+    for (auto const& c : {
+             Case{"a folder's ACL, saved by root", inherited, "", owner, root},
+             Case{"a folder's ACL, saved by the owner", inherited, "", member, member},
+             Case{"a folder's ACL, saved by an owner out of the group", inherited, "", owner,
+                  owner},
+             Case{"a group kept out, saved by root", "", groupKeptOut, owner, root},
+             Case{"a group kept out, saved by the owner", "", groupKeptOut, member, member},
+             Case{"a group kept out, saved by an owner out of it", "", groupKeptOut, owner, owner},
+             Case{"a group kept out, saved by a user the ACL names", "", memberWrites, owner,
+                  member},
+         }) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        ASSERT_EQ(::chmod(temp.root.c_str(), 0777), 0);
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner.uid, sharedGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        if (!c.fileAcl.empty()) {
+            ASSERT_TRUE(setAcl(path, accessAcl, c.fileAcl)) << std::strerror(errno);
+        }
+        if (!c.folderAcl.empty()) {
+            ASSERT_TRUE(setAcl(temp.root, defaultAcl, c.folderAcl)) << std::strerror(errno);
+        }
+        auto const before = readersOf(path);
+
+        EXPECT_EQ(saveAs(path, c.saver.uid, c.saver.groups.front(), c.saver.groups), 0);
+
+        EXPECT_EQ(readText(path), "");
+        expectNoNewReaders(before, path);
     }
 }
 

@@ -463,6 +463,26 @@ void ReplacementFile::commit() {
     };
     failStep(ReplaceStep::Sync, [this] { return ::fsync(fd_.get()); });
     failStep(ReplaceStep::Close, [this] { return ::close(fd_.release()); });
+    // The file may have been made private, or given another group, while the content was written:
+    // it takes the file's access as it is now, with no bit that either look denied.
+    int const accessError = [this] {
+        struct stat now {};
+        struct stat made {};
+        if (::stat(target_.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) {
+            return 0;
+        }
+        if (::fstat(lockFd_.get(), &made) != 0) {
+            return errno;
+        }
+        Access access{now.st_uid, now.st_gid, now.st_mode & 07777, {}};
+        int const error = readAcl(target_, access.acl);
+        return error != 0 ? error
+                          : giveAccess(lockFd_.get(), target_, access, made.st_mode & 07777);
+    }();
+    if (accessError != 0) {
+        discard();
+        fail(accessError, "Cannot write the file", target_);
+    }
     failStep(ReplaceStep::Rename,
              [this] { return ::rename(temporary_.path().c_str(), target_.c_str()); });
     temporary_.release();

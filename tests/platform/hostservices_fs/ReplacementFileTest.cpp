@@ -766,6 +766,66 @@ TEST(ReplacementFileTest, NoOneReadsTheNewFileWhomTheOldFilesAclKeptOut) {
     }
 }
 
+// The step at which a change to the old file is made, and the change.
+void (*changeDuringSave)(fs::path const&) = nullptr;
+fs::path changedFile;
+
+int changeAtFirstWrite(ReplaceStep step) {
+    if (step == ReplaceStep::Write && changeDuringSave != nullptr) {
+        changeDuringSave(changedFile);
+        changeDuringSave = nullptr;
+    }
+    return 0;
+}
+
+// The file made private while the save writes stays private; made wider, it keeps the mode it had.
+TEST(ReplacementFileTest, ARestrictionMadeDuringTheSaveStays) {
+    struct Case {
+        char const* what;
+        mode_t old;
+        void (*change)(fs::path const&);
+        mode_t mode;
+        bool toOtherGroup;
+    };
+    for (auto const& c : {
+             Case{"made owner-only", 0644,
+                  [](fs::path const& path) { ASSERT_EQ(::chmod(path.c_str(), 0600), 0); }, 0600,
+                  false},
+             Case{"closed to others", 0664,
+                  [](fs::path const& path) { ASSERT_EQ(::chmod(path.c_str(), 0660), 0); }, 0660,
+                  false},
+             Case{"opened wider", 0640,
+                  [](fs::path const& path) { ASSERT_EQ(::chmod(path.c_str(), 0666), 0); }, 0640,
+                  false},
+             Case{"given another group", 0640,
+                  [](fs::path const& path) { ASSERT_EQ(::chown(path.c_str(), -1, 1005), 0); }, 0640,
+                  true},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (c.toOtherGroup && ::geteuid() != 0) {
+            std::printf("skipped: giving a file another group needs root\n");
+            continue;
+        }
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.old), 0);
+        struct stat old {};
+        ASSERT_EQ(::stat(path.c_str(), &old), 0);
+        changedFile = path;
+        changeDuringSave = c.change;
+        {
+            InjectedFault const fault(&changeAtFirstWrite);
+            replace_file(path, "new");
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(octal(info.st_mode & 07777), octal(c.mode));
+        EXPECT_EQ(info.st_gid, c.toOtherGroup ? gid_t{1005} : old.st_gid);
+        EXPECT_EQ(readText(path), "new");
+    }
+}
+
 // The descriptors this process has open.
 std::size_t openDescriptors() {
     return entriesOf("/proc/self/fd").size();

@@ -378,7 +378,8 @@ ReplacementFile::ReplacementFile(fs::path const& path) : target_(resolveLinks(pa
         return;
     }
     // A file the user may not write stays as it is, even in a folder that would allow the rename.
-    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+    // Asked for the ids the process acts with, which decide everything else it does to the file.
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
         fail(errno, "Cannot open the file", path);
     }
     removeAbandonedTemporaries(target_);

@@ -826,6 +826,40 @@ TEST(ReplacementFileTest, ARestrictionMadeDuringTheSaveStays) {
     }
 }
 
+// The write check answers for the effective user: a process whose real user is root but which
+// acts as another may not replace a file that other user may not write.
+TEST(ReplacementFileTest, AFileTheEffectiveUserMayNotWriteStays) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.root.c_str(), 0777), 0);
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), owner.uid, owner.uid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        gid_t const groups[] = {outsider.groups.front()};
+        if (::setgroups(1, groups) != 0 || ::setegid(outsider.groups.front()) != 0 ||
+            ::seteuid(outsider.uid) != 0) {
+            ::_exit(250);
+        }
+        try {
+            replace_file(path, "new");
+        } catch (std::system_error const& error) {
+            ::_exit(std::clamp(error.code().value(), 1, 249));
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), EACCES);
+    EXPECT_EQ(readText(path), "old");
+    EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+}
+
 // The descriptors this process has open.
 std::size_t openDescriptors() {
     return entriesOf("/proc/self/fd").size();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,7 +48,6 @@ using detail::RemovedFile;
 using testing::ReplaceStep;
 
 std::atomic<testing::ReplaceFault> injectedFault{nullptr};
-std::atomic<unsigned long> temporaryCounter{0};
 
 constexpr std::size_t chunkSize = 64 * 1024;
 constexpr int maxLinkHops = 40;
@@ -207,10 +207,19 @@ int giveAccess(int fd, fs::path const& target, Access const& old, mode_t cap) {
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
-// A temporary file is named "." stem "." pid "." counter ".tmp". The stem is the file's name, or
-// for a name too long to leave room, its start, "~" and a hash of it whole; a hashed stem is
-// longer than any whole one, so a stem stands for one file. The pid only keeps the names of
-// concurrent saves apart; it says nothing of whether a save is alive.
+// Sixteen hex digits.
+std::string hex(std::uint64_t value) {
+    char digits[16];
+    auto const end = std::to_chars(digits, digits + 16, value, 16).ptr;
+    return std::string(16 - (end - digits), '0') + std::string(digits, end);
+}
+
+// A temporary file is named "." stem "." pid "." random ".tmp", random being sixteen hex digits
+// (a count from 0 before). The stem is the file's name, or for a name too long to leave room,
+// its start, "~" and a hash of it whole; a hashed stem is longer than any whole one, so a stem
+// stands for one file. The pid tells people whose save it was; it says nothing of whether the
+// save is alive. The random part is what no other user can guess, so no one can take every name
+// a save would try.
 std::string temporaryPrefix(fs::path const& target) {
     auto const name = target.filename().string();
     if (name.size() <= maxTemporaryNameStem) {
@@ -220,10 +229,23 @@ std::string temporaryPrefix(fs::path const& target) {
     for (unsigned char const c : name) {
         hash = (hash ^ c) * 1099511628211u;
     }
-    char digits[16];
-    auto const end = std::to_chars(digits, digits + 16, hash, 16).ptr;
-    std::string const hex = std::string(16 - (end - digits), '0') + std::string(digits, end);
-    return "." + name.substr(0, maxTemporaryNameStem - hex.size()) + "~" + hex + ".";
+    auto const digits = hex(hash);
+    return "." + name.substr(0, maxTemporaryNameStem - digits.size()) + "~" + digits + ".";
+}
+
+// The random part of a temporary file's name, or the errno of the failure.
+int randomPart(std::string& part) {
+    std::uint64_t value = 0;
+    for (;;) {
+        auto const n = ::getrandom(&value, sizeof value, 0);
+        if (n == static_cast<ssize_t>(sizeof value)) {
+            part = hex(value);
+            return 0;
+        }
+        if (n >= 0 || errno != EINTR) {
+            return n >= 0 ? EIO : errno;
+        }
+    }
 }
 
 // A number as std::to_string writes it.
@@ -231,6 +253,12 @@ bool isWrittenNumber(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
            (text.size() == 1 || text.front() != '0');
+}
+
+bool isRandomPart(std::string_view text) {
+    return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // Whether name is the name of a temporary file with the given prefix.
@@ -243,7 +271,7 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
     name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     auto const dot = name.find('.');
     if (dot == std::string_view::npos || !isWrittenNumber(name.substr(0, dot)) ||
-        !isWrittenNumber(name.substr(dot + 1))) {
+        !(isRandomPart(name.substr(dot + 1)) || isWrittenNumber(name.substr(dot + 1)))) {
         return false;
     }
     long long pid = 0;
@@ -325,11 +353,15 @@ FileDescriptor openTemporary(fs::path const& target, RemovedFile& temporary) {
     // Hidden, and short enough for the folder even beside a name of the longest kind.
     auto const stem = temporaryPrefix(target) + std::to_string(::getpid()) + ".";
     for (int attempt = 0;; ++attempt) {
-        auto name = target.parent_path() / (stem + std::to_string(temporaryCounter++) + ".tmp");
-        int const error = injected(ReplaceStep::Create);
+        std::string part;
+        int error = randomPart(part);
+        if (error == 0) {
+            error = injected(ReplaceStep::Create);
+        }
         if (error != 0) {
             fail(error, "Cannot open the file", target);
         }
+        auto name = target.parent_path() / (stem + part + ".tmp");
         // Owner-only until it has its final mode: whoever opens it keeps what they could open.
         FileDescriptor fd(
             ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -281,6 +284,8 @@ TEST(ReplacementFileTest, ASaveRemovesOnlyItsFilesTemporariesLeftByEndedProcesse
         ".data.xml." + ended + ".0.1.tmp",
         "data.xml." + ended + ".0.tmp",
         ".data.xml." + ended + "..tmp",
+        ".data.xml." + ended + ".0123456789abcde.tmp",
+        ".data.xml." + ended + ".0123456789ABCDEF.tmp",
     };
     for (auto const& name : madeUp) {
         if (!fs::exists(temp.root / name)) {
@@ -858,6 +863,75 @@ TEST(ReplacementFileTest, AFileTheEffectiveUserMayNotWriteStays) {
     EXPECT_EQ(WEXITSTATUS(status), EACCES);
     EXPECT_EQ(readText(path), "old");
     EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
+}
+
+// The temporary file name a save had at its chmod step.
+std::string seenTemporary;
+
+int seeTemporary(ReplaceStep step) {
+    if (step == ReplaceStep::Chmod) {
+        for (auto const& name : entriesOf(watchedFolder)) {
+            if (name.starts_with(".")) {
+                seenTemporary = name;
+            }
+        }
+    }
+    return 0;
+}
+
+// In a folder open to all, another user who makes the names the next save would take, as guessed
+// from a name an earlier save took, does not stop that save.
+TEST(ReplacementFileTest, NamesAnotherUserMadeForTheNextSaveDoNotStopIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "saving as other users needs root";
+    }
+    support::Watchdog const watchdog(std::chrono::seconds(20), "a save beside planted names");
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.root.c_str(), 01777), 0);
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), member.uid, member.groups.front()), 0);
+    watchedFolder = temp.root;
+    {
+        InjectedFault const fault(&seeTemporary);
+        replace_file(path, "seen");
+    }
+    // ".data.xml." pid "." what follows ".tmp": the guess takes it for a count.
+    auto const tail = seenTemporary.substr(seenTemporary.find('.', 10) + 1);
+    unsigned long seen = 0;
+    std::from_chars(tail.data(), tail.data() + tail.size(), seen);
+
+    Pipe go;
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        go.closeEnd(1);
+        char byte = 0;
+        if (::read(go.readEnd(), &byte, 1) != 1 ||
+            ::setgroups(member.groups.size(), member.groups.data()) != 0 ||
+            ::setgid(member.groups.front()) != 0 || ::setuid(member.uid) != 0) {
+            ::_exit(250);
+        }
+        try {
+            replace_file(path, "new");
+        } catch (std::system_error const& error) {
+            ::_exit(std::clamp(error.code().value(), 1, 249));
+        }
+        ::_exit(0);
+    }
+    go.closeEnd(0);
+    for (unsigned long count = seen + 1; count <= seen + 300; ++count) {
+        auto const name =
+            temp.root / (".data.xml." + std::to_string(pid) + "." + std::to_string(count) + ".tmp");
+        int const fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        EXPECT_EQ(::fchown(fd, outsider.uid, outsider.groups.front()), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(::write(go.writeEnd(), "x", 1), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(readText(path), "new");
 }
 
 // The descriptors this process has open.

@@ -291,29 +291,49 @@ bool namesFile(int folder, char const* name, int fd) {
            sameFile(named, open);
 }
 
+// Whether the open file fd is held by no lock of any kind, the flock a saver holds now taken
+// by this process, so that none can come; false where locks are refused, when it cannot be told.
+bool lockedAlone(int fd) {
+    if (injected(ReplaceStep::Lock) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    // Any record lock, POSIX or of an open file description, on any part of the file.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+}
+
+// Whether the open file fd is a regular file linked under one name only.
+bool singleRegularFile(int fd, struct stat& info) {
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 // Removes name when it is a temporary file no saver holds. The lock, not the pid in the name,
 // tells: the saver holds it for the temporary file's whole life, and the kernel drops it when the
-// saver dies, in whatever pid namespace or on whatever host the saver ran.
+// saver dies, in whatever pid namespace or on whatever host the saver ran. Anything else stays: a
+// file with another link, whose removal would take a link from a file someone keeps, and what is
+// no regular file.
 void removeIfAbandoned(int folder, char const* name) {
+    // Looked at first through a descriptor that opens nothing, so a link, pipe or device under
+    // the name is never opened, whatever the name names by then.
+    FileDescriptor const handle(::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat looked {};
+    if (!handle || !singleRegularFile(handle.get(), looked)) {
+        return;
+    }
+    // Opened through that descriptor, so the file looked at; for reading, which breaks no lease a
+    // reader holds and wakes nothing waiting for a writer.
+    auto const self = "/proc/self/fd/" + std::to_string(handle.get());
+    FileDescriptor const fd(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    // Never opens a link, nor a device or pipe, whose open may have effects or wait.
-    if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) {
+    if (!fd || !singleRegularFile(fd.get(), info) || !sameFile(info, looked) ||
+        !lockedAlone(fd.get())) {
         return;
     }
-    // For writing where allowed: a network filesystem may lock only such a file exclusively.
-    int const flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    FileDescriptor fd(::openat(folder, name, O_WRONLY | flags));
-    if (!fd) {
-        fd.reset(::openat(folder, name, O_RDONLY | flags));
-    }
-    if (!fd) {
-        return;
-    }
-    // Once locked, the file is checked to be still under the name: a new save may have made a new
-    // file there since the listing. Removed before the unlock, so no saver sees it unlocked.
-    if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode) &&
-        injected(ReplaceStep::Lock) == 0 && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
-        namesFile(folder, name, fd.get())) {
+    // Once locked, the file is checked to be still alone under the name: a new save may have made
+    // a new file there since the listing. Removed before the unlock, so no saver sees it unlocked.
+    if (singleRegularFile(fd.get(), info) && namesFile(folder, name, fd.get())) {
         ::unlinkat(folder, name, 0);
     }
 }

@@ -934,6 +934,134 @@ TEST(ReplacementFileTest, NamesAnotherUserMadeForTheNextSaveDoNotStopIt) {
     EXPECT_EQ(readText(path), "new");
 }
 
+// A child that holds path with a record lock (POSIX, or open file description) until destroyed.
+class LockedElsewhere {
+public:
+    LockedElsewhere(fs::path const& path, int command, short type) {
+        Pipe ready;
+        pid = ::fork();
+        if (pid == 0) {
+            int const fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            struct flock lock {};
+            lock.l_type = type;
+            lock.l_whence = SEEK_SET;
+            if (fd < 0 || ::fcntl(fd, command, &lock) != 0 ||
+                ::write(ready.writeEnd(), "x", 1) != 1) {
+                ::_exit(1);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        ready.closeEnd(1);
+        char byte = 0;
+        EXPECT_EQ(::read(ready.readEnd(), &byte, 1), 1) << "the lock was not taken: " << path;
+    }
+    ~LockedElsewhere() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    LockedElsewhere(LockedElsewhere const&) = delete;
+    LockedElsewhere& operator=(LockedElsewhere const&) = delete;
+
+private:
+    pid_t pid = -1;
+};
+
+nlink_t linksOf(fs::path const& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_nlink;
+}
+
+// The cleanup takes only an unlinked-elsewhere regular file that no lock of any kind holds, and
+// opens it only for reading: a lease its holder has on it stays.
+TEST(ReplacementFileTest, TheCleanupTouchesNothingButADeadSavesTemporary) {
+    support::Watchdog const watchdog(std::chrono::seconds(20), "a save beside held names");
+    TempFolder temp;
+    TempFolder elsewhere;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    auto const pid = std::to_string(pidOfNoProcessHere());
+    auto const named = [&](int counter) {
+        return ".data.xml." + pid + "." + std::to_string(counter) + ".tmp";
+    };
+    for (int i = 0; i < 7; ++i) {
+        if (i != 0 && i != 1) {
+            writeText(temp.root / named(i), "unfinished");
+        }
+    }
+    writeText(temp.root / "kept.txt", "someone's");
+    writeText(elsewhere.root / "kept.txt", "someone else's");
+    fs::create_hard_link(temp.root / "kept.txt", temp.root / named(0));
+    fs::create_hard_link(elsewhere.root / "kept.txt", temp.root / named(1));
+    LockedElsewhere const posixWrite(temp.root / named(2), F_SETLK, F_WRLCK);
+    LockedElsewhere const posixRead(temp.root / named(3), F_SETLK, F_RDLCK);
+    LockedElsewhere const descriptionLock(temp.root / named(4), F_OFD_SETLK, F_WRLCK);
+    // named(5) is a dead save's, and so is named(6), which a reader holds a lease on.
+    struct sigaction ignore {};
+    struct sigaction old {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGIO, &ignore, &old);
+    int const leased = ::open((temp.root / named(6)).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(leased, 0);
+    bool const hasLease = ::fcntl(leased, F_SETLEASE, F_RDLCK) == 0;
+    if (!hasLease) {
+        std::printf("not checked: this file system gives no leases (%s)\n", std::strerror(errno));
+    }
+
+    replace_file(path, "new");
+
+    if (hasLease) {
+        EXPECT_EQ(::fcntl(leased, F_GETLEASE), F_RDLCK) << "the lease was broken";
+        ::fcntl(leased, F_SETLEASE, F_UNLCK);
+    }
+    ::close(leased);
+    ::sigaction(SIGIO, &old, nullptr);
+    EXPECT_EQ(entriesOf(temp.root),
+              (std::vector<std::string>{named(0), named(1), named(2), named(3), named(4),
+                                        "data.xml", "kept.txt"}));
+    EXPECT_EQ(linksOf(temp.root / "kept.txt"), 2u);
+    EXPECT_EQ(linksOf(elsewhere.root / "kept.txt"), 2u);
+    EXPECT_EQ(readText(elsewhere.root / "kept.txt"), "someone else's");
+}
+
+// A name that turns from a file to a pipe and back while saves clean up never has the pipe
+// opened: whoever has its other end open would see a writer come and go.
+TEST(ReplacementFileTest, TheCleanupNeverOpensAPipeSwappedInForAFile) {
+    support::Watchdog const watchdog(std::chrono::seconds(30), "saves beside a swapped name");
+    TempFolder temp;
+    auto const path = temp.root / "data.xml";
+    writeText(path, "old");
+    auto const name = temp.root / (".data.xml." + std::to_string(pidOfNoProcessHere()) + ".0.tmp");
+    auto const spare = temp.root / "spare";
+    // Held, so that no save removes it and the swapping goes on.
+    HeldFile const held(name);
+    ASSERT_EQ(::mkfifo(spare.c_str(), 0600), 0);
+    int const reader = ::open(spare.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    auto const opened = [&] {
+        pollfd poll{reader, POLLIN, 0};
+        return ::poll(&poll, 1, 0) == 1 && (poll.revents & POLLHUP) != 0;
+    };
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int saves = 0;
+    while (std::chrono::steady_clock::now() < end && !opened()) {
+        replace_file(path, "new");
+        ++saves;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_FALSE(opened()) << "the pipe was opened, within " << saves << " saves";
+    ::close(reader);
+}
+
 // The descriptors this process has open.
 std::size_t openDescriptors() {
     return entriesOf("/proc/self/fd").size();

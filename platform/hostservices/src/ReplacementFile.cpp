@@ -397,15 +397,13 @@ FileDescriptor openTemporary(fs::path const& target, RemovedFile& temporary) {
             lockError = errno;
         }
         // Checked under the lock: another save may have locked and removed it between the create
-        // and the lock, and some save may have made a new file under the name since.
+        // and the lock, and some save may have made a new file under the name since. Where the
+        // file system refuses locks, the save goes on without: a cleanup there removes nothing
+        // it cannot lock, so it leaves this file too.
         if (!namesFile(AT_FDCWD, temporary.path().c_str(), fd.get())) {
             temporary.release();
-        } else if (lockError == 0) {
+        } else if (lockError != EWOULDBLOCK) {
             return fd;
-        }
-        if (lockError != 0 && lockError != EWOULDBLOCK) {
-            // Unlocked, a save elsewhere would take the file for abandoned: no save without it.
-            fail(lockError, "Cannot open the file", target);
         }
         temporary.release();
         if (attempt == maxCreateAttempts) {

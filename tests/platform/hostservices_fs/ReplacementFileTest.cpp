@@ -1062,6 +1062,74 @@ TEST(ReplacementFileTest, TheCleanupNeverOpensAPipeSwappedInForAFile) {
     ::close(reader);
 }
 
+int refusedLock = 0;
+
+int refuseLocks(ReplaceStep step) {
+    return step == ReplaceStep::Lock ? refusedLock : 0;
+}
+
+int refuseLocksAndPause(ReplaceStep step) {
+    return step == ReplaceStep::Lock ? refusedLock : pauseAtStep(step);
+}
+
+// Where the file system refuses locks, saves go on without them, and the cleanup, which cannot
+// tell a live save's temporary file from a dead one's, removes none: not one left by a dead save,
+// nor one of a save under way.
+TEST(ReplacementFileTest, WhereLocksAreRefusedSavesWorkAndTheCleanupRemovesNothing) {
+    support::Watchdog const watchdog(std::chrono::seconds(30), "saves without locks");
+    for (int const error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) {
+        SCOPED_TRACE(std::strerror(error));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        auto const dead = temporaryLeftBy(path);
+        refusedLock = error;
+        {
+            InjectedFault const fault(&refuseLocks);
+            replace_file(path, "new");
+        }
+        EXPECT_EQ(readText(path), "new");
+        EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{dead, "data.xml"}));
+
+        Pipe paused;
+        Pipe resume;
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            pauseStep = ReplaceStep::Write;
+            pausedFd = paused.writeEnd();
+            resumeFd = resume.readEnd();
+            setReplaceFault(&refuseLocksAndPause);
+            try {
+                replace_file(path, "paused save");
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        paused.closeEnd(1);
+        resume.closeEnd(0);
+        char byte = 0;
+        if (::read(paused.readEnd(), &byte, 1) != 1) {
+            ADD_FAILURE() << "the save did not reach its write";
+            ::waitpid(pid, nullptr, 0);
+            continue;
+        }
+        auto const during = entriesOf(temp.root);
+        EXPECT_EQ(during.size(), 3u);
+        {
+            InjectedFault const fault(&refuseLocks);
+            replace_file(path, "other save");
+        }
+        EXPECT_EQ(entriesOf(temp.root), during);
+        EXPECT_EQ(::write(resume.writeEnd(), "x", 1), 1);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(readText(path), "paused save");
+        EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{dead, "data.xml"}));
+    }
+}
+
 // The descriptors this process has open.
 std::size_t openDescriptors() {
     return entriesOf("/proc/self/fd").size();

@@ -53,19 +53,24 @@ private:
 // New content for a file, written to a temporary file beside it and renamed over it on commit, so
 // the file holds its old content or the new one whole, whenever the process dies. A link is
 // followed: the file it points to is replaced and the link stays. The replacement keeps the old
-// file's owner and group where allowed (a member of the old group keeps the group), and its
-// permission bits, less those no longer meant for whom it ends up with: the group's bits and
-// setgid when the group is not the old one, setuid when the owner is not. So the replacement
-// lets no more users at the content than the file it replaces. A new file gets the usual
-// permissions. The temporary file is owner-only until it has them. A path that names something
-// other than a regular file (a device, a pipe) cannot be replaced and is written in place.
+// file's owner and group where allowed (a member of the old group keeps the group), its access
+// ACL where it keeps both, and its permission bits, less those that would let in someone the old
+// file kept out: the group's bits and setgid when the group is not the old one, setuid when the
+// owner is not, and for whoever falls under other bits than before, more than they had. An ACL
+// the temporary file took from its folder goes; a file whose ACL cannot stay becomes its owner's
+// alone. Just before the rename the file is looked at again, and a restriction made meanwhile is
+// kept. A new file gets the usual permissions. The temporary file is owner-only until it has its
+// final ones. A path that names something other than a regular file (a device, a pipe) cannot be
+// replaced and is written in place. Only a user who may write the file replaces it.
 //
 // Every failure raises std::system_error naming the step and the path. Until commit renames the
 // temporary file over the file, the old file is untouched; a replacement destroyed without
-// commit, or whose commit failed, removes its temporary file. A replacement holds its temporary
-// file locked (flock) from its creation to the rename; when the next replacement of the same file
-// starts, it removes the regular files named as that file's temporaries that no one holds, those
-// of saves killed part-way, wherever they ran. Links and other kinds of file are left alone.
+// commit, or whose commit failed or threw, removes its temporary file. A replacement holds its
+// temporary file locked (flock) from its creation to the rename, where the file system gives
+// locks; when the next replacement of the same file starts, it removes the regular files named as
+// that file's temporaries that it can lock and that no lock of any kind holds, those of saves
+// killed part-way, wherever they ran. It leaves files with another link, links and other kinds
+// of file alone, and where locks are refused it removes none.
 class ReplacementFile {
 public:
     // Resolves links and creates the temporary file.

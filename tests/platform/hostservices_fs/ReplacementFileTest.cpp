@@ -671,7 +671,7 @@ TEST(ReplacementFileTest, NoOneReadsTheNewFileWhoCouldNotReadTheOld) {
     }
 }
 
-// The access ACL of path, written as the kernel keeps it: a version, then entries by tag and id.
+// An ACL as its extended attribute holds it: a version, then the entries by tag and id.
 std::string acl(std::vector<std::array<std::uint32_t, 3>> const& entries) {
     auto const put = [](std::string& bytes, std::uint32_t value, int size) {
         for (int i = 0; i < size; ++i) {
@@ -688,8 +688,8 @@ std::string acl(std::vector<std::array<std::uint32_t, 3>> const& entries) {
     return bytes;
 }
 
-constexpr std::uint32_t userObj = 0x01, namedUser = 0x02, groupObj = 0x04, mask = 0x10,
-                        others = 0x20, noId = 0xffffffff;
+constexpr std::uint32_t tagUserObj = 0x01, tagUser = 0x02, tagGroupObj = 0x04, tagMask = 0x10,
+                        tagOther = 0x20, noId = 0xffffffff;
 char const* const accessAcl = "system.posix_acl_access";
 char const* const defaultAcl = "system.posix_acl_default";
 
@@ -708,7 +708,7 @@ TEST(ReplacementFileTest, NoOneReadsTheNewFileWhomTheOldFilesAclKeptOut) {
         TempFolder probe;
         writeText(probe.root / "probe", "");
         if (!setAcl(probe.root / "probe", accessAcl,
-                    acl({{userObj, 6, noId}, {groupObj, 4, noId}, {others, 0, noId}}))) {
+                    acl({{tagUserObj, 6, noId}, {tagGroupObj, 4, noId}, {tagOther, 0, noId}}))) {
             GTEST_SKIP() << "the file system refuses ACLs: " << std::strerror(errno);
         }
     }
@@ -719,35 +719,39 @@ TEST(ReplacementFileTest, NoOneReadsTheNewFileWhomTheOldFilesAclKeptOut) {
         std::string fileAcl;    // empty: none, and mode 0640
         User fileOwner;
         User saver;
+        bool keepsReaders;  // owner and group stay, and so do the old file's readers
     };
     // The folder lets the outsider read and write what is made in it; the old file does not.
-    auto const inherited = acl({{userObj, 7, noId},
-                                {namedUser, 6, outsider.uid},
-                                {groupObj, 5, noId},
-                                {mask, 7, noId},
-                                {others, 0, noId}});
+    auto const inherited = acl({{tagUserObj, 7, noId},
+                                {tagUser, 6, outsider.uid},
+                                {tagGroupObj, 5, noId},
+                                {tagMask, 7, noId},
+                                {tagOther, 0, noId}});
     // The group reads nothing, though the mask, for the outsider's entry, shows it reading.
-    auto const groupKeptOut = acl({{userObj, 6, noId},
-                                   {namedUser, 4, outsider.uid},
-                                   {groupObj, 0, noId},
-                                   {mask, 4, noId},
-                                   {others, 0, noId}});
+    auto const groupKeptOut = acl({{tagUserObj, 6, noId},
+                                   {tagUser, 4, outsider.uid},
+                                   {tagGroupObj, 0, noId},
+                                   {tagMask, 4, noId},
+                                   {tagOther, 0, noId}});
     // The member may write, and so save, but the rest of the group reads nothing.
-    auto const memberWrites = acl({{userObj, 6, noId},
-                                   {namedUser, 6, member.uid},
-                                   {groupObj, 0, noId},
-                                   {mask, 6, noId},
-                                   {others, 0, noId}});
+    auto const memberWrites = acl({{tagUserObj, 6, noId},
+                                   {tagUser, 6, member.uid},
+                                   {tagGroupObj, 0, noId},
+                                   {tagMask, 6, noId},
+                                   {tagOther, 0, noId}});
     for (auto const& c : {
-             Case{"a folder's ACL, saved by root", inherited, "", owner, root},
-             Case{"a folder's ACL, saved by the owner", inherited, "", member, member},
-             Case{"a folder's ACL, saved by an owner out of the group", inherited, "", owner,
-                  owner},
-             Case{"a group kept out, saved by root", "", groupKeptOut, owner, root},
-             Case{"a group kept out, saved by the owner", "", groupKeptOut, member, member},
-             Case{"a group kept out, saved by an owner out of it", "", groupKeptOut, owner, owner},
+             Case{"a folder's ACL, saved by root", inherited, "", owner, root, true},
+             Case{"a folder's ACL, saved by an owner in the group", inherited, "", member, member,
+                  true},
+             Case{"a folder's ACL, saved by an owner out of the group", inherited, "", owner, owner,
+                  false},
+             Case{"a group kept out, saved by root", "", groupKeptOut, owner, root, true},
+             Case{"a group kept out, saved by an owner in it", "", groupKeptOut, member, member,
+                  true},
+             Case{"a group kept out, saved by an owner out of it", "", groupKeptOut, owner, owner,
+                  false},
              Case{"a group kept out, saved by a user the ACL names", "", memberWrites, owner,
-                  member},
+                  member, false},
          }) {
         SCOPED_TRACE(c.what);
         TempFolder temp;
@@ -768,10 +772,13 @@ TEST(ReplacementFileTest, NoOneReadsTheNewFileWhomTheOldFilesAclKeptOut) {
 
         EXPECT_EQ(readText(path), "");
         expectNoNewReaders(before, path);
+        if (c.keepsReaders) {
+            EXPECT_EQ(readersOf(path), before) << describe(path);
+        }
     }
 }
 
-// The step at which a change to the old file is made, and the change.
+// The change a save's first write makes to the old file, and that file.
 void (*changeDuringSave)(fs::path const&) = nullptr;
 fs::path changedFile;
 

@@ -24,34 +24,7 @@ using namespace std::chrono_literals;
 using varnock::repository::DataSource;
 using varnock::repository::internal::ReaderWriterLock;
 
-std::error_code const deadlock = std::make_error_code(std::errc::resource_deadlock_would_occur);
-
-// Adds a named object of the class, quietly, into the layer.
-template <class Object>
-void addNatively(std::u16string const& name, DataSource source) {
-    auto const repository = varnock::repository::createTargetRepository(false);
-    Object made(repository->create(Object::metaClass()));
-    made->setName(name);
-    varnock::repository::AddOptions options;
-    options.SuppressOutput = true;
-    options.DataSource = source;
-    repository->add({made}, options);
-}
-
-bool found(zxArray_tag* repo, std::u16string const& cls, std::u16string const& id) {
-    Array const result = driver::call(repo, "get", {text(cls).get(), text(id).get()});
-    return static_cast<bool>(element<target::Object>(result.get()));
-}
-
-std::size_t count(Array const& result) {
-    return zxGetNumberOfElements(result.get());
-}
-
-void waitUntil(std::function<bool()> const& done) {
-    while (!done()) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
+using support::waitUntil;
 
 struct Chain {
     Machine a;

@@ -45,18 +45,6 @@ void addNatively(std::u16string const& name) {
     repository->add({made}, options);
 }
 
-// The error code of a std::system_error the action raises; an empty code when it raises none.
-std::error_code systemError(std::function<void()> const& action) {
-    try {
-        action();
-    } catch (std::system_error const& e) {
-        return e.code();
-    }
-    return {};
-}
-
-std::error_code const deadlock = std::make_error_code(std::errc::resource_deadlock_would_occur);
-
 TEST(HostCallThreadsTest, TwoHostThreadsRunPredicatesAtOnce) {
     support::Watchdog const watchdog(60s, "two threads with predicates");
     Array const repo = repository();

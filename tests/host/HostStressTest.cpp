@@ -90,6 +90,63 @@ void expectWhereTheirCallsPutThem(std::vector<Ledger> const& ledgers, zxArray_ta
     }
 }
 
+// A host thread's rounds while running() holds: its own processor through one repository object
+// and found through the other, a get of the boards with the predicate, and every third processor
+// removed again.
+void predicateRounds(std::shared_ptr<RHU> const& machine, zxArray_tag* const (&repos)[2], int t,
+                     char const* prefix, char const* predicate, std::size_t boards,
+                     std::function<bool()> const& running, Ledger& ledger, std::atomic<int>& gets) {
+    rhu::CurrentRHUGuard const current(machine);
+    Array const handle(zxCreateFunctionHandle(predicate));
+    Array const options = addOptions();
+    Array const removing = removeOptions();
+    for (int round = 0; running(); ++round) {
+        std::u16string const id = idOf(prefix, t, round);
+        zxArray_tag* const mine = repos[(t + round) % 2];
+        zxArray_tag* const other = repos[(t + round + 1) % 2];
+        addThroughHost(mine, other, id, options.get());
+        Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
+        EXPECT_EQ(zxGetNumberOfElements(all.get()), boards);
+        ++gets;
+        if (round % 3 == 0) {
+            removeThroughHost(mine, other, id, removing.get());
+            ledger.removed.push_back(id);
+        } else {
+            ledger.kept.push_back(id);
+        }
+    }
+}
+
+// Native writers, subscribers and a maker of repositories while running() holds, which wait for
+// the locks the gets hold: the repositories' lock, each layer's exclusively, the repositories'
+// lock exclusively.
+void addNativeWaiters(std::vector<std::thread>& threads, int subscribers,
+                      std::function<bool()> const& running, char const* prefix,
+                      Ledger* writerLedgers, int writers, std::atomic<int>& subscriptions) {
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&running, prefix, ledger = writerLedgers + w, w] {
+            auto const repository = varnock::repository::createTargetRepository(false);
+            for (int round = 0; running(); ++round) {
+                changeNatively(*repository, idOf(prefix, w, round), round % 2 == 0, *ledger);
+            }
+        });
+    }
+    for (int s = 0; s < subscribers; ++s) {
+        threads.emplace_back([&running, &subscriptions] {
+            while (running()) {
+                auto const subscribed = varnock::repository::subscribeToGlobalChanges([] {});
+                ++subscriptions;
+            }
+        });
+    }
+    threads.emplace_back([&running] {
+        while (running()) {
+            EXPECT_TRUE(varnock::repository::createTargetRepository(false));
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+}
+
 // Host calls from several threads on two repository objects, with predicates and callbacks whose
 // host code reads, native changes and new repositories beside them, and objects deleted while
 // calls on them run. Nothing may hang, and each thread's objects end where its calls put them.
@@ -312,55 +369,14 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     std::atomic<int> subscriptions{0};
     std::vector<std::thread> threads;
 
+    std::function<bool()> const runs = running;
     for (int t = 0; t < hostThreads; ++t) {
         threads.emplace_back([&, t] {
-            rhu::CurrentRHUGuard const current(machines[t % machineCount]);
-            Array const handle(zxCreateFunctionHandle("nests"));
-            Array const options = addOptions();
-            Array const removing = removeOptions();
-            for (int round = 0; running(); ++round) {
-                std::u16string const id = idOf("Cs", t, round);
-                zxArray_tag* const mine = repos[(t + round) % 2];
-                zxArray_tag* const other = repos[(t + round + 1) % 2];
-                addThroughHost(mine, other, id, options.get());
-                Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
-                EXPECT_EQ(zxGetNumberOfElements(all.get()), std::size_t{boards});
-                ++gets;
-                if (round % 3 == 0) {
-                    removeThroughHost(mine, other, id, removing.get());
-                    ledgers[t].removed.push_back(id);
-                } else {
-                    ledgers[t].kept.push_back(id);
-                }
-            }
+            predicateRounds(machines[t % machineCount], repos, t, "Cs", "nests", boards, runs,
+                            ledgers[t], gets);
         });
     }
-    // Native writers wait for the repositories' lock that the gets hold.
-    for (int w = 0; w < nativeWriters; ++w) {
-        threads.emplace_back([&, w] {
-            auto const repository = varnock::repository::createTargetRepository(false);
-            for (int round = 0; running(); ++round) {
-                changeNatively(*repository, idOf("Cn", w, round), round % 2 == 0,
-                               ledgers[hostThreads + w]);
-            }
-        });
-    }
-    // Native subscribers wait for each layer's lock exclusively, the legacy one among them.
-    for (int s = 0; s < 3; ++s) {
-        threads.emplace_back([&] {
-            while (running()) {
-                auto const subscribed = varnock::repository::subscribeToGlobalChanges([] {});
-                ++subscriptions;
-            }
-        });
-    }
-    // New repositories wait for the repositories' lock exclusively.
-    threads.emplace_back([&] {
-        while (running()) {
-            EXPECT_TRUE(varnock::repository::createTargetRepository(false));
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    addNativeWaiters(threads, 3, runs, "Cn", &ledgers[hostThreads], nativeWriters, subscriptions);
     ASSERT_EQ(threads.size(), 16u);
 
     for (auto& thread : threads) {
@@ -471,30 +487,15 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
     constexpr int nativeWriters = 2;
     std::vector<Ledger> ledgers(hostThreads + feeders + nativeWriters);
     std::atomic<int> gets{0};
+    std::atomic<int> subscriptions{0};
     std::atomic<int> unrelatedChanges{0};
     std::vector<std::thread> threads;
 
+    std::function<bool()> const runs = running;
     for (int t = 0; t < hostThreads; ++t) {
         threads.emplace_back([&, t] {
-            rhu::CurrentRHUGuard const current(machines[t % machineCount]);
-            Array const handle(zxCreateFunctionHandle("crosses"));
-            Array const options = addOptions();
-            Array const removing = removeOptions();
-            for (int round = 0; running(); ++round) {
-                std::u16string const id = idOf("Cc", t, round);
-                zxArray_tag* const mine = repos[(t + round) % 2];
-                zxArray_tag* const other = repos[(t + round + 1) % 2];
-                addThroughHost(mine, other, id, options.get());
-                Array const all = driver::call(other, "get", {text(u"Board").get(), handle.get()});
-                EXPECT_EQ(zxGetNumberOfElements(all.get()), 1u);
-                ++gets;
-                if (round % 3 == 0) {
-                    removeThroughHost(mine, other, id, removing.get());
-                    ledgers[t].removed.push_back(id);
-                } else {
-                    ledgers[t].kept.push_back(id);
-                }
-            }
+            predicateRounds(machines[t % machineCount], repos, t, "Cc", "crosses", 1, runs,
+                            ledgers[t], gets);
         });
     }
     // Code run for no repository call: adds its own processor, and removes every other one.
@@ -534,28 +535,8 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
             }
         });
     }
-    for (int w = 0; w < nativeWriters; ++w) {
-        threads.emplace_back([&, w] {
-            auto const repository = varnock::repository::createTargetRepository(false);
-            for (int round = 0; running(); ++round) {
-                changeNatively(*repository, idOf("Cw", w, round), round % 2 == 0,
-                               ledgers[hostThreads + feeders + w]);
-            }
-        });
-    }
-    for (int s = 0; s < 2; ++s) {
-        threads.emplace_back([&] {
-            while (running()) {
-                auto const subscribed = varnock::repository::subscribeToGlobalChanges([] {});
-            }
-        });
-    }
-    threads.emplace_back([&] {
-        while (running()) {
-            EXPECT_TRUE(varnock::repository::createTargetRepository(false));
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    addNativeWaiters(threads, 2, runs, "Cw", &ledgers[hostThreads + feeders], nativeWriters,
+                     subscriptions);
     ASSERT_EQ(threads.size(), 16u);
 
     for (auto& thread : threads) {

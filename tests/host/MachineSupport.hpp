@@ -4,8 +4,10 @@
 // host functions defined as callables and handles to them.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "repository/ReaderWriterLock.hpp"
 #include "resource_core/BaseMsgID.hpp"
 #include "rhu/RHU.hpp"
+#include "support/Waiting.hpp"
+#include "varnock/repository/createTargetRepository.hpp"
 
 namespace host {
 
@@ -86,6 +90,46 @@ inline void waitForAWriter() {
     while (varnock::repository::internal::ReaderWriterLock::waitingWriters() == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+inline std::error_code const deadlock =
+    std::make_error_code(std::errc::resource_deadlock_would_occur);
+
+// The error code of a std::system_error the action raises; an empty code when it raises none.
+inline std::error_code systemError(std::function<void()> const& action) {
+    try {
+        action();
+    } catch (std::system_error const& e) {
+        return e.code();
+    }
+    return {};
+}
+
+// Adds a named object of the class, quietly, into the layer.
+template <class Object>
+void addNatively(varnock::repository::ITargetRepository& repository, std::u16string const& name,
+                 varnock::repository::DataSource source) {
+    Object made(repository.create(Object::metaClass()));
+    made->setName(name);
+    varnock::repository::AddOptions options;
+    options.SuppressOutput = true;
+    options.DataSource = source;
+    repository.add({made}, options);
+}
+
+// The same through a repository of its own.
+template <class Object>
+void addNatively(std::u16string const& name, varnock::repository::DataSource source) {
+    addNatively<Object>(*varnock::repository::createTargetRepository(false), name, source);
+}
+
+inline bool found(zxArray_tag* repo, std::u16string const& cls, std::u16string const& id) {
+    Array const result = driver::call(repo, "get", {text(cls).get(), text(id).get()});
+    return static_cast<bool>(element<target::Object>(result.get()));
+}
+
+inline std::size_t count(Array const& result) {
+    return zxGetNumberOfElements(result.get());
 }
 
 inline Array subscribe(zxArray_tag* handle) {

@@ -22,62 +22,10 @@ namespace {
 
 using namespace host;
 using namespace std::chrono_literals;
+using support::waitFor;
+using support::waitUntil;
 using varnock::repository::DataSource;
 using varnock::repository::internal::ReaderWriterLock;
-
-std::error_code const deadlock = std::make_error_code(std::errc::resource_deadlock_would_occur);
-
-template <class Object>
-void addNatively(varnock::repository::ITargetRepository& repository, std::u16string const& name,
-                 DataSource source) {
-    Object made(repository.create(Object::metaClass()));
-    made->setName(name);
-    varnock::repository::AddOptions options;
-    options.SuppressOutput = true;
-    options.DataSource = source;
-    repository.add({made}, options);
-}
-
-template <class Object>
-void addNatively(std::u16string const& name, DataSource source) {
-    addNatively<Object>(*varnock::repository::createTargetRepository(false), name, source);
-}
-
-bool found(zxArray_tag* repo, std::u16string const& cls, std::u16string const& id) {
-    Array const result = driver::call(repo, "get", {text(cls).get(), text(id).get()});
-    return static_cast<bool>(element<target::Object>(result.get()));
-}
-
-std::size_t count(Array const& result) {
-    return zxGetNumberOfElements(result.get());
-}
-
-template <class Done>
-bool waitFor(Done done, std::chrono::milliseconds limit) {
-    auto const until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-void waitUntil(std::function<bool()> const& done) {
-    while (!done()) {
-        std::this_thread::sleep_for(1ms);
-    }
-}
-
-std::error_code systemError(std::function<void()> const& action) {
-    try {
-        action();
-    } catch (std::system_error const& e) {
-        return e.code();
-    }
-    return {};
-}
 
 // A get of every object of the class with the handle as predicate, from the machine.
 std::size_t getThrough(std::shared_ptr<RHU> const& machine, zxArray_tag* repo,

@@ -427,24 +427,17 @@ int pauseAtStep(ReplaceStep step) {
     return 0;
 }
 
-// Another save of the same file, while one is paused at a step from its temporary file's creation
-// to the rename, leaves that temporary file alone, and the paused save then completes.
-TEST(ReplacementFileTest, ASaveUnderWayKeepsItsTemporaryFromCreationToRename) {
-    support::Watchdog const watchdog(std::chrono::seconds(30), "saves beside a paused one");
-    for (auto const step :
-         {ReplaceStep::Chmod, ReplaceStep::Write, ReplaceStep::Close, ReplaceStep::Rename}) {
-        SCOPED_TRACE(static_cast<int>(step));
-        TempFolder temp;
-        auto const path = temp.root / "data.xml";
-        writeText(path, "old");
-        Pipe paused;
-        Pipe resume;
-        pid_t const pid = ::fork();
+// A save of path in a child process that stops at a step, with the fault hook given (which calls
+// pauseAtStep), until let go on.
+class PausedSave {
+public:
+    PausedSave(fs::path const& path, ReplaceStep step, int (*fault)(ReplaceStep)) {
+        pid = ::fork();
         if (pid == 0) {
             pauseStep = step;
             pausedFd = paused.writeEnd();
             resumeFd = resume.readEnd();
-            setReplaceFault(&pauseAtStep);
+            setReplaceFault(fault);
             try {
                 replace_file(path, "paused save");
             } catch (...) {
@@ -455,9 +448,45 @@ TEST(ReplacementFileTest, ASaveUnderWayKeepsItsTemporaryFromCreationToRename) {
         paused.closeEnd(1);
         resume.closeEnd(0);
         char byte = 0;
-        if (::read(paused.readEnd(), &byte, 1) != 1) {
-            ADD_FAILURE() << "the save did not reach the step";
+        reached = ::read(paused.readEnd(), &byte, 1) == 1;
+        if (!reached) {
             ::waitpid(pid, nullptr, 0);
+        }
+    }
+    PausedSave(PausedSave const&) = delete;
+    PausedSave& operator=(PausedSave const&) = delete;
+
+    // Whether the save got to the step and waits there.
+    bool waits() const { return reached; }
+
+    // Lets it go on and expects it to complete.
+    void finish() {
+        EXPECT_EQ(::write(resume.writeEnd(), "x", 1), 1);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+
+private:
+    Pipe paused;
+    Pipe resume;
+    pid_t pid = -1;
+    bool reached = false;
+};
+
+// Another save of the same file, while one is paused at a step from its temporary file's creation
+// to the rename, leaves that temporary file alone, and the paused save then completes.
+TEST(ReplacementFileTest, ASaveUnderWayKeepsItsTemporaryFromCreationToRename) {
+    support::Watchdog const watchdog(std::chrono::seconds(30), "saves beside a paused one");
+    for (auto const step :
+         {ReplaceStep::Chmod, ReplaceStep::Write, ReplaceStep::Close, ReplaceStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        TempFolder temp;
+        auto const path = temp.root / "data.xml";
+        writeText(path, "old");
+        PausedSave paused(path, step, &pauseAtStep);
+        if (!paused.waits()) {
+            ADD_FAILURE() << "the save did not reach the step";
             continue;
         }
         auto const during = entriesOf(temp.root);
@@ -466,10 +495,7 @@ TEST(ReplacementFileTest, ASaveUnderWayKeepsItsTemporaryFromCreationToRename) {
         replace_file(path, "other save");
         EXPECT_EQ(entriesOf(temp.root), during);
 
-        EXPECT_EQ(::write(resume.writeEnd(), "x", 1), 1);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        paused.finish();
         EXPECT_EQ(readText(path), "paused save");
         EXPECT_EQ(entriesOf(temp.root), std::vector<std::string>{"data.xml"});
     }
@@ -1098,27 +1124,9 @@ TEST(ReplacementFileTest, WhereLocksAreRefusedSavesWorkAndTheCleanupRemovesNothi
         EXPECT_EQ(readText(path), "new");
         EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{dead, "data.xml"}));
 
-        Pipe paused;
-        Pipe resume;
-        pid_t const pid = ::fork();
-        if (pid == 0) {
-            pauseStep = ReplaceStep::Write;
-            pausedFd = paused.writeEnd();
-            resumeFd = resume.readEnd();
-            setReplaceFault(&refuseLocksAndPause);
-            try {
-                replace_file(path, "paused save");
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        paused.closeEnd(1);
-        resume.closeEnd(0);
-        char byte = 0;
-        if (::read(paused.readEnd(), &byte, 1) != 1) {
+        PausedSave paused(path, ReplaceStep::Write, &refuseLocksAndPause);
+        if (!paused.waits()) {
             ADD_FAILURE() << "the save did not reach its write";
-            ::waitpid(pid, nullptr, 0);
             continue;
         }
         auto const during = entriesOf(temp.root);
@@ -1128,10 +1136,7 @@ TEST(ReplacementFileTest, WhereLocksAreRefusedSavesWorkAndTheCleanupRemovesNothi
             replace_file(path, "other save");
         }
         EXPECT_EQ(entriesOf(temp.root), during);
-        EXPECT_EQ(::write(resume.writeEnd(), "x", 1), 1);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        paused.finish();
         EXPECT_EQ(readText(path), "paused save");
         EXPECT_EQ(entriesOf(temp.root), (std::vector<std::string>{dead, "data.xml"}));
     }

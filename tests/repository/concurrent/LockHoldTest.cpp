@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "repository/LockHold.hpp"
+#include "support/Waiting.hpp"
 #include "support/Watchdog.hpp"
 
 namespace {
@@ -65,18 +66,18 @@ struct Rule {
     Outcome expected;
 };
 
+using support::waitFor;
+
 enum class Result { None, Proceeded, Refused };
 
-template <class Done>
-bool waitFor(Done done, std::chrono::milliseconds limit) {
-    auto const until = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
+// What the asker's result says, waited for: an answer expected at once may take long on a loaded
+// machine, a wait is watched briefly.
+Outcome outcomeOf(std::atomic<Result> const& result, Outcome expected) {
+    if (!waitFor([&] { return result.load() != Result::None; },
+                 expected == Outcome::Waits ? 200ms : 10s)) {
+        return Outcome::Waits;
     }
-    return true;
+    return result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
 }
 
 // A lending made on this thread, which holds nothing, while it acts for what.
@@ -193,12 +194,7 @@ Outcome play(Rule const& rule) {
     }
 
     go = true;
-    Outcome outcome = Outcome::Waits;
-    // An answer expected at once may take long on a loaded machine; a wait is watched briefly.
-    if (waitFor([&] { return result.load() != Result::None; },
-                rule.expected == Outcome::Waits ? 200ms : 10s)) {
-        outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
-    }
+    Outcome const outcome = outcomeOf(result, rule.expected);
     holder.reset();
     asker.join();
     if (writer.joinable()) {
@@ -442,11 +438,7 @@ Outcome play(MachineRule const& rule) {
             << rule.what << ": answered before the lending came";
         holder->arrive();
     }
-    Outcome outcome = Outcome::Waits;
-    if (waitFor([&] { return result.load() != Result::None; },
-                rule.expected == Outcome::Waits ? 200ms : 10s)) {
-        outcome = result.load() == Result::Proceeded ? Outcome::Proceeds : Outcome::Refused;
-    }
+    Outcome const outcome = outcomeOf(result, rule.expected);
     // The holder lets go once its request is done, which is behind the asker's.
     holder.reset();
     asked.wait();

@@ -38,7 +38,7 @@ enum class LockMode : std::uint8_t { Shared, Exclusive };
 //   refused as above;
 // - any other one asked shared is taken ahead of waiting writers: the lenders wait for this
 //   thread, and a writer may be waiting for them (where a lender holds it shared no writer can
-//   hold it, so the lock is had at once). Threads that act for no lending queue behind waiting
+//   hold it, so nothing delays it). Threads that act for no lending queue behind waiting
 //   writers, so readers cannot starve writers.
 // A machine's thread that waits for a lock looks at its wait again when a thread starts waiting
 // for it, or for a thread that waits for it: the wait then goes ahead, or is refused.

@@ -96,6 +96,29 @@ struct LockHold::Wait::Graph {
         waits.erase(std::find(waits.begin(), waits.end(), wait));
     }
 
+    // All or nothing: room is made in both lists before the wait goes into either.
+    void record(Wait const* wait) {
+        try {
+            auto& out = nodes[wait->waiter].out;
+            auto& in = nodes[wait->runner].in;
+            out.reserve(out.size() + 1);
+            in.reserve(in.size() + 1);
+            out.push_back(wait);
+            in.push_back(wait);
+        } catch (...) {
+            forget(wait->waiter);
+            forget(wait->runner);
+            throw;
+        }
+    }
+
+    void erase(Wait const* wait) {
+        unlink(nodes.at(wait->waiter).out, wait);
+        unlink(nodes.at(wait->runner).in, wait);
+        forget(wait->waiter);
+        forget(wait->runner);
+    }
+
     // Whether from waits, through runners, for to: over open waits, and unmade ones if asked.
     bool reaches(std::thread::id from, std::thread::id to, bool unmadeToo) const {
         Threads todo{from};
@@ -257,8 +280,7 @@ LockHold::Wait::Wait(std::thread::id runner, std::shared_ptr<Lending const> lend
                 refuse();
             }
             if (!graph.reaches(runner, waiter, true)) {
-                graph.nodes[waiter].out.push_back(this);
-                graph.nodes[runner].in.push_back(this);
+                graph.record(this);
                 recorded = true;
                 graph.interruptFrom(runner);
                 return;
@@ -274,10 +296,7 @@ LockHold::Wait::~Wait() {
     }
     Graph& graph = Graph::instance();
     std::lock_guard const guard(graph.mutex);
-    Graph::unlink(graph.nodes[waiter].out, this);
-    Graph::unlink(graph.nodes[runner].in, this);
-    graph.forget(waiter);
-    graph.forget(runner);
+    graph.erase(this);
 }
 
 void LockHold::Wait::requested(rhu::Future<rhu::Result> const& made) {
@@ -342,7 +361,7 @@ LockHold::LockHold(ReaderWriterLock& lock, LockMode mode) : lock(lock) {
         std::thread::id self;
         ~Published() {
             std::lock_guard const guard(graph.mutex);
-            graph.nodes[self].blocked = nullptr;
+            graph.nodes.at(self).blocked = nullptr;
             graph.forget(self);
         }
     };

@@ -119,26 +119,25 @@ struct LockHold::Wait::Graph {
         forget(wait->runner);
     }
 
-    // Whether from waits, through runners, for to: over open waits, and unmade ones if asked.
-    bool reaches(std::thread::id from, std::thread::id to, bool unmadeToo) const {
+    // Visits from, then every runner it waits for in turn over the waits follows lets through,
+    // each once, until visit says to stop; whether it stopped.
+    template <class Follows, class Visit>
+    bool downstream(std::thread::id from, Follows follows, Visit visit) const {
         Threads todo{from};
         Threads seen{from};
         while (!todo.empty()) {
             std::thread::id const thread = todo.back();
             todo.pop_back();
-            if (thread == to) {
+            auto const it = nodes.find(thread);
+            if (visit(thread, it == nodes.end() ? nullptr : &it->second)) {
                 return true;
             }
-            auto const it = nodes.find(thread);
             if (it == nodes.end()) {
                 continue;
             }
             for (Wait const* wait : it->second.out) {
-                State const state = wait->state();
-                if (state == State::Done || (state == State::Unmade && !unmadeToo)) {
-                    continue;
-                }
-                if (std::find(seen.begin(), seen.end(), wait->runner) == seen.end()) {
+                if (follows(*wait) &&
+                    std::find(seen.begin(), seen.end(), wait->runner) == seen.end()) {
                     seen.push_back(wait->runner);
                     todo.push_back(wait->runner);
                 }
@@ -147,26 +146,27 @@ struct LockHold::Wait::Graph {
         return false;
     }
 
+    // Whether from waits, through runners, for to: over open waits, and unmade ones if asked.
+    bool reaches(std::thread::id from, std::thread::id to, bool unmadeToo) const {
+        return downstream(
+            from,
+            [unmadeToo](Wait const& wait) {
+                State const state = wait.state();
+                return state == State::Open || (state == State::Unmade && unmadeToo);
+            },
+            [to](std::thread::id thread, Node const*) { return thread == to; });
+    }
+
     // Has the runner, and every thread it waits for in turn, look at its lock wait again.
-    void interruptFrom(std::thread::id runner) {
-        Threads todo{runner};
-        Threads seen{runner};
-        while (!todo.empty()) {
-            auto const it = nodes.find(todo.back());
-            todo.pop_back();
-            if (it == nodes.end()) {
-                continue;
-            }
-            if (it->second.blocked != nullptr) {
-                it->second.blocked->interrupt();
-            }
-            for (Wait const* wait : it->second.out) {
-                if (std::find(seen.begin(), seen.end(), wait->runner) == seen.end()) {
-                    seen.push_back(wait->runner);
-                    todo.push_back(wait->runner);
+    void interruptFrom(std::thread::id runner) const {
+        downstream(
+            runner, [](Wait const&) { return true; },
+            [](std::thread::id, Node const* node) {
+                if (node != nullptr && node->blocked != nullptr) {
+                    node->blocked->interrupt();
                 }
-            }
-        }
+                return false;
+            });
     }
 
     // Adds what the thread's waiters lend, and what they act for through their own waiters: to

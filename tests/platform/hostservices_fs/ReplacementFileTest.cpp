@@ -374,14 +374,14 @@ pid_t pidOfNoProcessHere() {
     return pid;
 }
 
-// A child that holds temporary as a live save elsewhere holds its temporary file, until killed.
-pid_t saveElsewhere(fs::path const& temporary) {
+// A child process that does what hold does, true once it holds what it should, then stays until
+// killed; its pid once it holds it.
+template <class Hold>
+pid_t holdingChild(Hold hold, std::string const& what) {
     Pipe ready;
     pid_t const pid = ::fork();
     if (pid == 0) {
-        int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-            ::write(ready.writeEnd(), "x", 1) != 1) {
+        if (!hold() || ::write(ready.writeEnd(), "x", 1) != 1) {
             ::_exit(1);
         }
         for (;;) {
@@ -390,8 +390,18 @@ pid_t saveElsewhere(fs::path const& temporary) {
     }
     ready.closeEnd(1);
     char byte = 0;
-    EXPECT_EQ(::read(ready.readEnd(), &byte, 1), 1) << "the save elsewhere did not start";
+    EXPECT_EQ(::read(ready.readEnd(), &byte, 1), 1) << what;
     return pid;
+}
+
+// A child that holds temporary as a live save elsewhere holds its temporary file, until killed.
+pid_t saveElsewhere(fs::path const& temporary) {
+    return holdingChild(
+        [&] {
+            int const fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        },
+        "the save elsewhere did not start");
 }
 
 TEST(ReplacementFileTest, ATemporaryOfALiveSaveElsewhereStaysUntilThatSaveEnds) {
@@ -970,26 +980,16 @@ TEST(ReplacementFileTest, NamesAnotherUserMadeForTheNextSaveDoNotStopIt) {
 // A child that holds path with a record lock (POSIX, or open file description) until destroyed.
 class LockedElsewhere {
 public:
-    LockedElsewhere(fs::path const& path, int command, short type) {
-        Pipe ready;
-        pid = ::fork();
-        if (pid == 0) {
-            int const fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-            struct flock lock {};
-            lock.l_type = type;
-            lock.l_whence = SEEK_SET;
-            if (fd < 0 || ::fcntl(fd, command, &lock) != 0 ||
-                ::write(ready.writeEnd(), "x", 1) != 1) {
-                ::_exit(1);
-            }
-            for (;;) {
-                ::pause();
-            }
-        }
-        ready.closeEnd(1);
-        char byte = 0;
-        EXPECT_EQ(::read(ready.readEnd(), &byte, 1), 1) << "the lock was not taken: " << path;
-    }
+    LockedElsewhere(fs::path const& path, int command, short type)
+        : pid(holdingChild(
+              [&] {
+                  int const fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                  struct flock lock {};
+                  lock.l_type = type;
+                  lock.l_whence = SEEK_SET;
+                  return fd >= 0 && ::fcntl(fd, command, &lock) == 0;
+              },
+              "the lock was not taken: " + path.string())) {}
     ~LockedElsewhere() {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
@@ -998,7 +998,7 @@ public:
     LockedElsewhere& operator=(LockedElsewhere const&) = delete;
 
 private:
-    pid_t pid = -1;
+    pid_t const pid;
 };
 
 nlink_t linksOf(fs::path const& path) {

@@ -90,6 +90,28 @@ void expectWhereTheirCallsPutThem(std::vector<Ledger> const& ledgers, zxArray_ta
     }
 }
 
+// New machines, each with its own thread.
+std::vector<std::shared_ptr<RHU>> machinesOf(int count) {
+    std::vector<std::shared_ptr<RHU>> machines;
+    for (int m = 0; m < count; ++m) {
+        machines.push_back(RHU::create());
+    }
+    return machines;
+}
+
+// Boards in the legacy layer, which subscribers wait for while gets of boards hold it, and as
+// many FPGAs in the session only, so that what nested gets of FPGAs read of the boards is held by
+// an outer get of boards alone.
+void addBoardsAndFpgas(char const* boardPrefix, char const* fpgaPrefix, int count) {
+    auto const native = varnock::repository::createTargetRepository(false);
+    for (int i = 0; i < count; ++i) {
+        addNatively<target::Board>(*native, idOf(boardPrefix, i, 0),
+                                   varnock::repository::DataSource::TargetRepositoryLegacy);
+        addNatively<target::FPGA>(*native, idOf(fpgaPrefix, i, 0),
+                                  varnock::repository::DataSource::Session);
+    }
+}
+
 // A host thread's rounds while running() holds: its own processor through one repository object
 // and found through the other, a get of the boards with the predicate, and every third processor
 // removed again.
@@ -296,35 +318,9 @@ TEST(HostStressThreadsTest, NestedPredicatesOnSeveralMachinesWithWaitingWriters)
     Array const second = repository();
     zxArray_tag* const repos[] = {first.get(), second.get()};
     constexpr int machineCount = 3;
-    std::vector<std::shared_ptr<RHU>> machines;
-    for (int m = 0; m < machineCount; ++m) {
-        machines.push_back(RHU::create());
-    }
-    // The boards are in the legacy layer, which subscribers wait for while gets of boards hold it.
+    auto const machines = machinesOf(machineCount);
     constexpr int boards = 3;
-    {
-        auto const native = varnock::repository::createTargetRepository(false);
-        varnock::repository::AddOptions quiet;
-        quiet.SuppressOutput = true;
-        quiet.DataSource = varnock::repository::DataSource::TargetRepositoryLegacy;
-        std::vector<target::Object> made;
-        for (int b = 0; b < boards; ++b) {
-            target::Board board(native->create(target::Board::metaClass()));
-            board->setName(idOf("CsBoard", b, 0));
-            made.push_back(board);
-        }
-        native->add(made, quiet);
-        // The nested gets' FPGAs are in the session only, so what nested predicates read of the
-        // boards is held by the outer get alone.
-        quiet.DataSource = varnock::repository::DataSource::Session;
-        made.clear();
-        for (int f = 0; f < boards; ++f) {
-            target::FPGA fpga(native->create(target::FPGA::metaClass()));
-            fpga->setName(idOf("CsFpga", f, 0));
-            made.push_back(fpga);
-        }
-        native->add(made, quiet);
-    }
+    addBoardsAndFpgas("CsBoard", "CsFpga", boards);
 
     std::atomic<int> nestedWrong{0};
     std::atomic<unsigned> turn{0};
@@ -402,23 +398,8 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
     Array const second = repository();
     zxArray_tag* const repos[] = {first.get(), second.get()};
     constexpr int machineCount = 3;
-    std::vector<std::shared_ptr<RHU>> machines;
-    for (int m = 0; m < machineCount; ++m) {
-        machines.push_back(RHU::create());
-    }
-    {
-        auto const native = varnock::repository::createTargetRepository(false);
-        varnock::repository::AddOptions quiet;
-        quiet.SuppressOutput = true;
-        quiet.DataSource = varnock::repository::DataSource::TargetRepositoryLegacy;
-        target::Board board(native->create(target::Board::metaClass()));
-        board->setName(u"CcBoard");
-        native->add({board}, quiet);
-        quiet.DataSource = varnock::repository::DataSource::Session;
-        target::FPGA fpga(native->create(target::FPGA::metaClass()));
-        fpga->setName(u"CcFpga");
-        native->add({fpga}, quiet);
-    }
+    auto const machines = machinesOf(machineCount);
+    addBoardsAndFpgas("CcBoard", "CcFpga", 1);
 
     std::atomic<unsigned> turn{0};
     std::atomic<int> refusals{0};
@@ -440,7 +421,7 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
     for (int m = 0; m < machineCount; ++m) {
         machines[m]->define("readsBoard", 1, 1, [&](RHU::Arguments const&, std::size_t) {
             Array const board = driver::call(repos[turn++ % 2], "get",
-                                             {text(u"Board").get(), text(u"CcBoard").get()});
+                                             {text(u"Board").get(), text(u"CcBoard0_0").get()});
             return outputs(
                 zxCreateLogicalScalar(static_cast<bool>(element<target::Object>(board.get()))));
         });
@@ -473,7 +454,7 @@ TEST(HostStressThreadsTest, CrossingChainsOnThreeMachines) {
             if (pick % 3 == 1) {
                 Array const copy = driver::call(
                     repos[pick % 2], "create",
-                    {text(u"Board").get(), text(u"Copy").get(), text(u"CcBoard").get()});
+                    {text(u"Board").get(), text(u"Copy").get(), text(u"CcBoard0_0").get()});
                 nestedWrong += !element<target::Object>(copy.get());
             }
             return outputs(zxCreateLogicalScalar(true));

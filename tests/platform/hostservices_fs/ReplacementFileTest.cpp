@@ -536,6 +536,19 @@ TEST(ReplacementFileTest, ASaveRemovesOnlyUnheldRegularFilesNamedAsItsTemporarie
     EXPECT_EQ(readText(path), "new");
 }
 
+// In a child: saves content to path and ends the child with the errno the save raised, 0 when it
+// succeeded.
+[[noreturn]] void saveAndExit(fs::path const& path, std::string const& content) {
+    try {
+        replace_file(path, content);
+    } catch (std::system_error const& error) {
+        ::_exit(std::clamp(error.code().value(), 1, 249));
+    } catch (...) {
+        ::_exit(251);
+    }
+    ::_exit(0);
+}
+
 // Saves path as uid with primary group gid and the supplementary groups, in a child; the errno the
 // save raised, 0 when it succeeded.
 int saveAs(fs::path const& path, uid_t uid, gid_t gid, std::vector<gid_t> const& groups) {
@@ -545,16 +558,9 @@ int saveAs(fs::path const& path, uid_t uid, gid_t gid, std::vector<gid_t> const&
             ::setuid(uid) != 0) {
             ::_exit(250);
         }
-        try {
-            // Empty: a write by a user without the privilege clears setuid and setgid itself, which
-            // would hide the mode the save gave.
-            replace_file(path, "");
-        } catch (std::system_error const& error) {
-            ::_exit(std::clamp(error.code().value(), 1, 249));
-        } catch (...) {
-            ::_exit(251);
-        }
-        ::_exit(0);
+        // Empty: a write by a user without the privilege clears setuid and setgid itself, which
+        // would hide the mode the save gave.
+        saveAndExit(path, "");
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -893,12 +899,7 @@ TEST(ReplacementFileTest, AFileTheEffectiveUserMayNotWriteStays) {
             ::seteuid(outsider.uid) != 0) {
             ::_exit(250);
         }
-        try {
-            replace_file(path, "new");
-        } catch (std::system_error const& error) {
-            ::_exit(std::clamp(error.code().value(), 1, 249));
-        }
-        ::_exit(0);
+        saveAndExit(path, "new");
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -954,12 +955,7 @@ TEST(ReplacementFileTest, NamesAnotherUserMadeForTheNextSaveDoNotStopIt) {
             ::setgid(member.groups.front()) != 0 || ::setuid(member.uid) != 0) {
             ::_exit(250);
         }
-        try {
-            replace_file(path, "new");
-        } catch (std::system_error const& error) {
-            ::_exit(std::clamp(error.code().value(), 1, 249));
-        }
-        ::_exit(0);
+        saveAndExit(path, "new");
     }
     go.closeEnd(0);
     for (unsigned long count = seen + 1; count <= seen + 300; ++count) {

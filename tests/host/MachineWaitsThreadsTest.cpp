@@ -25,7 +25,6 @@ using namespace std::chrono_literals;
 using support::waitFor;
 using support::waitUntil;
 using varnock::repository::DataSource;
-using varnock::repository::internal::ReaderWriterLock;
 
 // A get of every object of the class with the handle as predicate, from the machine.
 std::size_t getThrough(std::shared_ptr<RHU> const& machine, zxArray_tag* repo,
